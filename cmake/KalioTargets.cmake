@@ -1,0 +1,37 @@
+# Shared compile settings and the helpers every subsystem uses.
+
+add_library(kalio_options INTERFACE)
+target_compile_options(kalio_options INTERFACE -Wall -Wextra)
+target_compile_definitions(kalio_options INTERFACE _FILE_OFFSET_BITS=64)
+if(KALIO_SANITIZE)
+  target_compile_options(kalio_options INTERFACE
+    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(kalio_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# kalio_subsystem(NAME DEPS...): a static library from every .cpp below
+# src/NAME, with src/ on the include path.
+function(kalio_subsystem name)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp ${CMAKE_SOURCE_DIR}/src/${name}/*.c)
+  add_library(kalio_${name} STATIC ${sources})
+  target_include_directories(kalio_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(kalio_${name} PUBLIC kalio_options ${ARGN})
+endfunction()
+
+# kalio_test_suite(NAME LIBS...): one GoogleTest executable from
+# tests/NAME/*.cpp, each test labelled NAME.
+function(kalio_test_suite name)
+  cmake_parse_arguments(ARG "" "" "LIBS;LABELS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${name}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(kalio_${name}_tests ${sources})
+  target_include_directories(kalio_${name}_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(kalio_${name}_tests PRIVATE ${ARG_LIBS} kalio_testsupport
+                        GTest::gtest GTest::gmock)
+  gtest_discover_tests(kalio_${name}_tests
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${name};${ARG_LABELS}" ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
+endfunction()

@@ -1,0 +1,31 @@
+// The trace log: one line per event, "DATE TIME - PREFIX MESSAGE", appended
+// to log.txt and flushed at once so a line survives a crash right after it.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace kalio {
+
+enum class LogLevel { Plain = 0, Notification = 1, Warning = 2, Error = 3 };
+
+// Writes one line. Never throws; I/O errors are swallowed. CR and LF inside
+// the message are written as "\r" and "\n" so that one call is one line.
+void WriteLog(const std::string& message, LogLevel level = LogLevel::Plain);
+
+namespace tracelog {
+
+// Where lines go: the file (native path). Empty switches file output off.
+void SetFile(const std::string& nativePath);
+const std::string& File();
+// Copies every finished line (without line break) to the echo sink, if any
+// (the console in debug runs, a capture in tests).
+void SetEcho(std::function<void(const std::string&)> sink);
+// The clock used for the stamps; tests fix it. Gets "yyyy-mm-dd" and
+// "hh:mm:ss:zzz".
+void SetClock(std::function<void(std::string& date, std::string& time)> clock);
+// Builds the line for a message exactly as it will be written.
+std::string FormatLine(const std::string& message, LogLevel level);
+
+}  // namespace tracelog
+}  // namespace kalio
