@@ -1,9 +1,8 @@
-// The game executable. Start-up is in engine/engine_routines.
-#include <cstdio>
+// The game executable.
+#include "engine/engine_routines.h"
+#include "game/register_classes.h"
 
 int main(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
-  std::puts("Corvalindor");
-  return 0;
+  kalio::RegisterGameClasses();
+  return kalio::KalioMain(argc, argv);
 }

@@ -1,0 +1,178 @@
+// TEngine: the window and its messages, the main loop with its pacing, the
+// screen surface, the settings and the game object. One per process.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/engine_interfaces.h"
+#include "engine/sound_manager.h"
+#include "platform/platform.h"
+
+namespace kalio {
+
+class TParamCollection;
+
+// What the engine needs from its surroundings; tests give their own.
+struct EngineDeps {
+  platform::IPlatform* platform = nullptr;  // not owned; outlives the engine
+  Ref<ISoundManager> soundManager;           // a silent one when absent
+  // Called once per Tick before the message queue is looked at (scripted
+  // input posts its messages here).
+  std::function<void(uint32_t now)> beforeTick;
+};
+
+class TEngine : public virtual TAbstractObject, public IEngine, public IResourceOwner, public IEngineControl {
+ public:
+  explicit TEngine(EngineDeps deps);
+  ~TEngine() override;
+
+  // IEngineControl
+  bool Init(const std::string& gameFileName) override;
+  void Run() override;
+  void Done() override;
+
+  // IEngine
+  std::string GetApplicationPath() override;
+  std::string GetPreferencesPath() override;
+  void SavePreferencesFile(const std::string& text, const std::string& fileName) override;
+  void SaveApplicationFile(const std::string& text, const std::string& fileName) override;
+  void SetParam(const std::string& name, const Value& value) override;
+  Value GetParam(const std::string& name) override;
+  bool ApplyParams() override;
+  std::string LoadCryptFile(const std::string& path, const std::string& key) override;
+  TPoint GetCursorPos() override;
+  void SetCursorPos(TPoint point) override;
+  void HideSystemCursor() override;
+  void ShowSystemCursor() override;
+  void ChangeMusicVolume(const Value& value) override;
+  bool IsSoundEnabled() override;
+  void SetSoundEnabled(bool enabled) override;
+  void Close() override;
+  bool OpenFile(const std::string& fileName) override;
+  bool OpenURL(const std::string& address) override;
+  Ref<ISurface> CreateSurface() override;
+  Ref<IGame> GetGame() override;
+  void Invalidate(const TRect& rect) override;
+  void ClearInvalid() override;
+  uint64_t GetWindowHandle() override;
+  void SetMessageHook(MessageHook hook) override;
+  void ClearMessageHook() override;
+  void UpdateGame(uint32_t deltaMs) override;
+
+  // IResourceOwner
+  bool GetResourceStream(const std::string& path, std::string& bytes) override;
+
+  // One pass of the main loop.
+  void Tick();
+  // The window procedure.
+  int64_t WindowProc(platform::Message& message);
+  void SetActive(bool value);
+  void SetFocused(bool value);
+  void SetCursorOutside(bool outside);
+  TPoint MapToSource(TPoint point, int dx, int dy) const;
+  void SetDefaultParams();
+  bool LoadGame(const std::string& gameFileName);
+
+  // State the tests and the display look at.
+  bool IsActive() const { return active_; }
+  bool IsFocused() const { return focused_; }
+  bool IsQuit() const { return quit_; }
+  bool IsUpdateEnabled() const { return updateEnabled_; }
+  bool IsReinitNeeded() const { return reinitNeeded_; }
+  bool IsInvalid() const { return invalid_; }
+  bool IsFullScreen() const { return fullScreen_; }
+  bool IsWideScreen() const { return wideScreen_; }
+  int CursorShowCount() const { return cursorShowCount_; }
+  bool SystemCursorVisible() const { return systemCursorVisible_; }
+  const std::string& FpsText() const { return fpsText_; }
+  ISurface* ScreenSurface() const { return screen_.get(); }
+  TParamCollection& Params() { return *params_; }
+  ISoundManager* SoundManager() const { return sound_.get(); }
+  uint32_t ScreenWidth() const { return screenWidth_; }
+  uint32_t ScreenHeight() const { return screenHeight_; }
+  const TRect& SourceRect() const { return sourceRect_; }
+  // The "session" statistics line handed to the recorder at Done.
+  std::string SessionStatisticsLine() const;
+  void SetDesktopSize(uint32_t width, uint32_t height) {
+    desktopWidth_ = width;
+    desktopHeight_ = height;
+  }
+
+  // Display geometry; the display code sets these when it initialises.
+  void SetDisplayGeometry(const TRect& source, const TRect& dest, int shiftX, int shiftY, bool wide);
+
+  // Helpers with no engine state, exposed for tests.
+  static std::string FormatFpsText(int frames, int fpsTime, int idleTime);
+  static std::string FormatStatisticsLine(uint32_t durationMs, int32_t totalFrameTimeMs, int32_t frames,
+                                          uint32_t desktopWidth, uint32_t desktopHeight);
+
+ private:
+  bool CreateWnd();
+  void DestroyWnd();
+  bool ApplyCaption();
+  void InitSound();
+  void ApplyDisplayParams();
+  int64_t DefaultProcessing(platform::Message& message);
+  void SetSystemCursorVisible(bool visible);
+
+  // Display (engine_display.cpp).
+  bool InitDirectX();
+  bool InitScreen();
+  bool CheckSurfaces();
+  void PresentScreenSurface();
+  void FlipSurface();
+  void DoneDirectX();
+
+  uint32_t Now();
+
+  platform::IPlatform* platform_;
+  std::function<void(uint32_t)> beforeTick_;
+
+  uint32_t screenWidth_ = 640;
+  uint32_t screenHeight_ = 480;
+  uint32_t screenDepth_ = 0;
+  uint32_t desktopDepth_ = 32;
+  bool fullScreen_ = false;
+  bool reinitNeeded_ = true;
+  Ref<IGame> game_;
+  Ref<ISurface> screen_;
+  bool windowCreated_ = false;
+  MessageHook messageHook_;
+  bool wideScreen_ = false;
+  TRect sourceRect_;
+  TRect destRect_;
+  int shiftX_ = 0;
+  int shiftY_ = 0;
+  uint32_t desktopWidth_ = 0;
+  uint32_t desktopHeight_ = 0;
+  int32_t logicalWidth_ = 640;
+  int32_t logicalHeight_ = 480;
+  Ref<TParamCollection> params_;
+  bool active_ = false;
+  bool displayReady_ = false;
+  bool updateEnabled_ = false;
+  uint32_t startTick_ = 0;
+  int32_t totalFrameTime_ = 0;
+  int32_t frameCount_ = 0;
+  int32_t fpsFrames_ = 0;
+  int32_t fpsTime_ = 0;
+  int32_t idleTime_ = 0;
+  std::string fpsText_;
+  bool showFps_ = false;
+  bool showRects_ = false;
+  bool invalid_ = false;
+  Ref<ISoundManager> sound_;
+  bool quit_ = false;
+  uint32_t lastTick_ = 0;
+  bool focused_ = false;
+  bool cursorOutside_ = false;
+  bool systemCursorVisible_ = true;
+  int32_t cursorShowCount_ = 1;
+  bool initStarted_ = false;
+  bool doneComplete_ = false;
+};
+
+}  // namespace kalio

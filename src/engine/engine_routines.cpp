@@ -1,0 +1,174 @@
+#include "engine/engine_routines.h"
+
+#include <cctype>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+
+#include "engine/engine_settings.h"
+#include "engine/usage_stats.h"
+#include "platform/os.h"
+#include "platform/trace_log.h"
+
+namespace kalio {
+
+namespace {
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string WithTrailingSlash(std::string path) {
+  if (path.empty() || path.back() != '/') path += '/';
+  return path;
+}
+
+std::string AbsoluteFolder(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::absolute(dir, ec);
+  if (ec) p = dir;
+  return WithTrailingSlash(p.lexically_normal().string());
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
+  CommandLine cl;
+  for (size_t i = 0; i < argv.size(); ++i) {
+    const std::string& a = argv[i];
+    if (a.rfind("--", 0) != 0) {
+      cl.args.push_back(a);
+      continue;
+    }
+    auto value = [&](std::string& target) {
+      if (i + 1 >= argv.size()) {
+        cl.error = "option " + a + " needs a value";
+        return;
+      }
+      target = argv[++i];
+    };
+    if (a == "--help") {
+      cl.help = true;
+    } else if (a == "--version") {
+      cl.version = true;
+    } else if (a == "--headless") {
+      cl.headless = true;
+    } else if (a == "--datadir") {
+      value(cl.dataDir);
+    } else if (a == "--prefdir") {
+      value(cl.prefDir);
+    } else if (a == "--script") {
+      value(cl.scriptFile);
+    } else if (a == "--seed") {
+      std::string s;
+      value(s);
+      uint32_t seed = 0;
+      auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), seed);
+      if (cl.error.empty() && (s.empty() || ec != std::errc() || ptr != s.data() + s.size()))
+        cl.error = "--seed needs a whole number";
+      else
+        cl.seed = seed;
+    } else {
+      cl.error = "unknown option " + a;
+    }
+    if (!cl.error.empty()) break;
+  }
+  return cl;
+}
+
+std::string UsageText() {
+  return "usage: kalio [options] [-uninstall | -changepath DIR\\ | dd | d3d]\n"
+         "  --help          show this text\n"
+         "  --version       show the version\n"
+         "  --datadir DIR   the application folder (data and language files)\n"
+         "  --prefdir DIR   the folder for the player's files\n"
+         "  --headless      no window, no sound device, a fake clock\n"
+         "  --script FILE   play scripted input from FILE\n"
+         "  --seed N        seed the random generator\n";
+}
+
+Ref<TEngine> PrepareGame(const EngineDeps& deps) {
+  try {
+    Ref<TEngine> engine = MakeRef<TEngine>(deps);
+    if (!engine->Init(kGameDefinitionFile)) {
+      engine->Done();
+      return nullptr;
+    }
+    return engine;
+  } catch (const std::exception& e) {
+    WriteLog(std::string("PrepareGame: Exception: ") + e.what());
+    return nullptr;
+  }
+}
+
+void RunGame(const EngineDeps& deps) {
+  try {
+    Ref<TEngine> engine = PrepareGame(deps);
+    if (engine) {
+      engine->Run();
+      engine->Done();
+    }
+  } catch (const std::exception& e) {
+    WriteLog(std::string("RunGame: Exception: ") + e.what());
+  }
+}
+
+int KalioMain(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  CommandLine cl = ParseCommandLine(arguments);
+  if (!cl.error.empty()) {
+    std::fprintf(stderr, "kalio: %s\n%s", cl.error.c_str(), UsageText().c_str());
+    return 2;
+  }
+  if (cl.help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return 0;
+  }
+  if (cl.version) {
+    std::printf("%s %s\n", kProductName, KALIO_VERSION);
+    return 0;
+  }
+
+  EngineEnvironment& env = Environment();
+  env.args = cl.args;
+  env.seed = cl.seed;
+  std::string appFolder =
+      cl.dataDir.empty() ? ComputeApplicationFolder(os::ExecutableFolder(), cl.args) : AbsoluteFolder(cl.dataDir);
+  os::SetApplicationFolder(appFolder);
+  os::SetCurrentDirectory(appFolder);
+  if (!cl.prefDir.empty()) {
+    env.preferencesOverride = AbsoluteFolder(cl.prefDir);
+    os::CreateDirectories(env.preferencesOverride);
+  }
+
+  // The log goes beside the program; a system-wide install cannot write
+  // there, so its log goes to the player's folder.
+  auto chooseLogFile = [&] {
+    tracelog::SetFile(os::IsWritableDirectory(appFolder) ? appFolder + kLogFileName
+                                                         : PreferencesFolder() + kLogFileName);
+  };
+  chooseLogFile();
+  LoadStartupParams();
+  chooseLogFile();
+
+  if (!cl.args.empty() && Lower(cl.args[0]) == "-uninstall") {
+    RecordUsageEvent("uninstall", "");
+    return 0;
+  }
+
+  std::unique_ptr<platform::IPlatform> platform =
+      cl.headless ? platform::CreateNullPlatform() : platform::CreateSdlPlatform();
+  if (!platform) {
+    std::fprintf(stderr, "kalio: no display available (try --headless)\n");
+    return 1;
+  }
+  EngineDeps deps;
+  deps.platform = platform.get();
+  RunGame(deps);
+  return 0;
+}
+
+}  // namespace kalio

@@ -1,0 +1,41 @@
+// The program's start-up routines: the command line, the folders, the
+// start-up parameters, and running the engine until the window closes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace kalio {
+
+struct CommandLine {
+  // Arguments in the original form ("-uninstall", "-changepath DIR", "dd",
+  // "d3d"), in order, without the "--" options.
+  std::vector<std::string> args;
+  std::string dataDir;
+  std::string prefDir;
+  std::string scriptFile;
+  std::optional<uint32_t> seed;
+  bool headless = false;
+  bool help = false;
+  bool version = false;
+  // Not empty when the command line is wrong: the reason.
+  std::string error;
+};
+
+CommandLine ParseCommandLine(const std::vector<std::string>& argv);
+std::string UsageText();
+
+// Creates and initialises the engine; nothing when Init fails (the engine
+// has then shut down already).
+Ref<TEngine> PrepareGame(const EngineDeps& deps);
+// PrepareGame, Run and Done.
+void RunGame(const EngineDeps& deps);
+
+// The whole program: returns the process exit code.
+int KalioMain(int argc, char** argv);
+
+}  // namespace kalio
