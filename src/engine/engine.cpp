@@ -471,7 +471,7 @@ bool TEngine::ApplyParams() {
 
 std::string TEngine::GetApplicationPath() { return os::ApplicationFolder(); }
 
-std::string TEngine::GetPreferencesPath() { return PreferencesFolder(); }
+std::string TEngine::GetPreferencesPath() { return PreferencesPath(); }
 
 void TEngine::SavePreferencesFile(const std::string& text, const std::string& fileName) {
   WriteTextFileAtomically(GetPreferencesPath(), fileName, text);

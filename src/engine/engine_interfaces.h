@@ -9,6 +9,7 @@
 
 #include "framework/abstract_object.h"
 #include "framework/value.h"
+#include "engine/region.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
 
@@ -17,16 +18,6 @@ namespace kalio {
 class ISurface;
 class IEngine;
 
-struct TRect {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-  int Width() const { return right - left; }
-  int Height() const { return bottom - top; }
-  bool IsEmpty() const { return right <= left || bottom <= top; }
-  friend bool operator==(const TRect&, const TRect&) = default;
-};
 
 using TPoint = platform::Point;
 

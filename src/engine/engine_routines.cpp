@@ -148,7 +148,7 @@ int KalioMain(int argc, char** argv) {
   // there, so its log goes to the player's folder.
   auto chooseLogFile = [&] {
     tracelog::SetFile(os::IsWritableDirectory(appFolder) ? appFolder + kLogFileName
-                                                         : PreferencesFolder() + kLogFileName);
+                                                         : PreferencesPath() + kLogFileName);
   };
   chooseLogFile();
   LoadStartupParams();

@@ -67,7 +67,7 @@ std::string ComputePreferencesFolder(const std::string& applicationFolder, const
   return result;
 }
 
-std::string PreferencesFolder() {
+std::string PreferencesPath() {
   const EngineEnvironment& env = Environment();
   if (!env.preferencesOverride.empty()) {
     os::CreateDirectories(env.preferencesOverride);

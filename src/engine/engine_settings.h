@@ -56,7 +56,7 @@ std::string ComputePreferencesFolder(const std::string& applicationFolder, const
 
 // The preferences folder of this run (computed anew at every call, as the
 // folders may appear or vanish while the game runs).
-std::string PreferencesFolder();
+std::string PreferencesPath();
 
 // Reads "data\ini\startupParams.ini" into Environment(). A missing file
 // leaves the built-in values.

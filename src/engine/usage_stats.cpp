@@ -38,7 +38,7 @@ std::string FormatUsageLine(const std::string& stamp, const std::string& eventTy
 }
 
 void RecordUsageEvent(const std::string& eventType, const std::string& text, const std::string& reportName) {
-  std::string path = PreferencesFolder() + kUsageStatsFileName;
+  std::string path = PreferencesPath() + kUsageStatsFileName;
   std::FILE* f = std::fopen(path.c_str(), "ab");
   if (!f) return;
   std::string line = FormatUsageLine(Stamp(), eventType, text, reportName) + "\n";

@@ -1,0 +1,20 @@
+// The options store: settings the player changed, kept between runs in
+// "options.dat" in the preferences folder as an encrypted XML document whose
+// root "options" has one child element per option holding its value as text.
+#pragma once
+
+#include <string>
+
+namespace kalio {
+
+// The process-wide store exists between these two calls; outside them every
+// operation answers false.
+void CreateGlobalOptions();
+void DestroyGlobalOptions();
+
+// The text of the first child element of that name ("" when none).
+bool GetOption(const std::string& name, std::string& value);
+// Sets the option and rewrites the whole file at once.
+bool SetOption(const std::string& name, const std::string& value);
+
+}  // namespace kalio
