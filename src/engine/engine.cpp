@@ -221,7 +221,7 @@ void TEngine::Run() {
 }
 
 void TEngine::Tick() {
-  if (beforeTick_) beforeTick_(Now());
+  if (beforeTick_) beforeTick_(*this, Now());
 
   Message msg;
   if (platform_->PeekMessage(msg)) {

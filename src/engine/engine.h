@@ -16,12 +16,14 @@ namespace kalio {
 class TParamCollection;
 
 // What the engine needs from its surroundings; tests give their own.
+class TEngine;
+
 struct EngineDeps {
   platform::IPlatform* platform = nullptr;  // not owned; outlives the engine
   Ref<ISoundManager> soundManager;           // a silent one when absent
   // Called once per Tick before the message queue is looked at (scripted
   // input posts its messages here).
-  std::function<void(uint32_t now)> beforeTick;
+  std::function<void(TEngine& engine, uint32_t now)> beforeTick;
 };
 
 class TEngine : public virtual TAbstractObject, public IEngine, public IResourceOwner, public IEngineControl {
@@ -129,7 +131,7 @@ class TEngine : public virtual TAbstractObject, public IEngine, public IResource
   uint32_t Now();
 
   platform::IPlatform* platform_;
-  std::function<void(uint32_t)> beforeTick_;
+  std::function<void(TEngine&, uint32_t)> beforeTick_;
 
   uint32_t screenWidth_ = 640;
   uint32_t screenHeight_ = 480;

@@ -8,6 +8,8 @@
 #include <filesystem>
 
 #include "engine/engine_settings.h"
+#include "engine/global_options.h"
+#include "engine/script_player.h"
 #include "engine/usage_stats.h"
 #include "platform/os.h"
 #include "platform/trace_log.h"
@@ -31,6 +33,11 @@ std::string AbsoluteFolder(const std::string& dir) {
   std::filesystem::path p = std::filesystem::absolute(dir, ec);
   if (ec) p = dir;
   return WithTrailingSlash(p.lexically_normal().string());
+}
+
+std::string ResolveAgainst(const std::string& folder, const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  return folder + path;
 }
 
 }  // namespace
@@ -132,17 +139,18 @@ int KalioMain(int argc, char** argv) {
     return 0;
   }
 
+  const std::string startFolder = WithTrailingSlash(os::CurrentDirectory());
   EngineEnvironment& env = Environment();
   env.args = cl.args;
   env.seed = cl.seed;
   std::string appFolder =
       cl.dataDir.empty() ? ComputeApplicationFolder(os::ExecutableFolder(), cl.args) : AbsoluteFolder(cl.dataDir);
-  os::SetApplicationFolder(appFolder);
-  os::SetCurrentDirectory(appFolder);
   if (!cl.prefDir.empty()) {
     env.preferencesOverride = AbsoluteFolder(cl.prefDir);
     os::CreateDirectories(env.preferencesOverride);
   }
+  os::SetApplicationFolder(appFolder);
+  os::SetCurrentDirectory(appFolder);
 
   // The log goes beside the program; a system-wide install cannot write
   // there, so its log goes to the player's folder.
@@ -167,7 +175,22 @@ int KalioMain(int argc, char** argv) {
   }
   EngineDeps deps;
   deps.platform = platform.get();
+  std::unique_ptr<TScriptPlayer> player;
+  if (!cl.scriptFile.empty()) {
+    platform::ScriptParseResult parsed = platform::LoadInputScript(ResolveAgainst(startFolder, cl.scriptFile));
+    if (!parsed.ok) {
+      std::fprintf(stderr, "%s\n", parsed.error.c_str());
+      return 1;
+    }
+    player = std::make_unique<TScriptPlayer>(std::move(parsed.script), platform.get());
+    player->SetBaseFolder(startFolder);
+    player->SetQuitAtEnd(cl.headless);
+    deps.beforeTick = [&player](TEngine& engine, uint32_t now) { player->Pump(engine, now); };
+  }
+  CreateGlobalOptions();
   RunGame(deps);
+  DestroyGlobalOptions();
+  if (player && player->Failed()) return 1;
   return 0;
 }
 
