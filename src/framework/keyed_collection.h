@@ -86,8 +86,9 @@ class TKeyedCollection {
   const std::string& KeyAt(int index) const { return entries_.at(static_cast<size_t>(index)).key; }
   T* Find(std::string_view key) { return At(IndexOf(key)); }
   const T* Find(std::string_view key) const { return At(IndexOf(key)); }
-  T* Find(const Value& key) { return At(IndexOfKey(key)); }
-  const T* Find(const Value& key) const { return At(IndexOfKey(key)); }
+  // By a Value key: an index or a name.
+  T* FindByKey(const Value& key) { return At(IndexOfKey(key)); }
+  const T* FindByKey(const Value& key) const { return At(IndexOfKey(key)); }
 
   bool DeleteAt(int index) {
     if (index < 0 || index >= Count()) return false;
@@ -99,7 +100,7 @@ class TKeyedCollection {
     return true;
   }
   bool Delete(std::string_view key) { return DeleteAt(IndexOf(key)); }
-  bool Delete(const Value& key) { return DeleteAt(IndexOfKey(key)); }
+  bool DeleteByKey(const Value& key) { return DeleteAt(IndexOfKey(key)); }
   void Clear() {
     std::vector<Entry> old;
     old.swap(entries_);
