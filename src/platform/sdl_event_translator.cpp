@@ -1,5 +1,7 @@
 #include "platform/sdl_event_translator.h"
 
+#include "platform/text_units.h"
+
 namespace kalio::platform {
 namespace {
 
@@ -19,55 +21,6 @@ uint32_t AltKeyCharacter(SDL_Keycode sym, uint32_t vk, bool shift) {
   if (vk == VK_RETURN || vk == VK_BACK) return vk;
   if (sym >= 0x20 && sym < 0x7F) return static_cast<uint32_t>(sym);
   return 0;
-}
-
-void AppendUtf16Units(uint32_t codePoint, std::vector<uint32_t>& units) {
-  if (codePoint >= 0x10000) {
-    codePoint -= 0x10000;
-    units.push_back(0xD800 + (codePoint >> 10));
-    units.push_back(0xDC00 + (codePoint & 0x3FF));
-  } else {
-    units.push_back(codePoint);
-  }
-}
-
-// UTF-8 to UTF-16 units; a malformed byte becomes U+FFFD.
-std::vector<uint32_t> Utf8ToUtf16(const char* text) {
-  std::vector<uint32_t> units;
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
-  while (*p != 0) {
-    uint32_t c = *p;
-    int extra = 0;
-    if (c < 0x80) {
-      extra = 0;
-    } else if ((c & 0xE0) == 0xC0) {
-      c &= 0x1F;
-      extra = 1;
-    } else if ((c & 0xF0) == 0xE0) {
-      c &= 0x0F;
-      extra = 2;
-    } else if ((c & 0xF8) == 0xF0) {
-      c &= 0x07;
-      extra = 3;
-    } else {
-      AppendUtf16Units(0xFFFD, units);
-      ++p;
-      continue;
-    }
-    ++p;
-    bool ok = true;
-    for (int i = 0; i < extra; ++i) {
-      if ((*p & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      c = (c << 6) | (*p & 0x3F);
-      ++p;
-    }
-    if (!ok || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-    AppendUtf16Units(c, units);
-  }
-  return units;
 }
 
 }  // namespace
@@ -261,7 +214,7 @@ void SdlEventTranslator::TranslateKey(const SDL_KeyboardEvent& e, std::vector<Me
 void SdlEventTranslator::TranslateText(const SDL_TextInputEvent& e, std::vector<Message>& out) {
   // Alt + letter already went out as the keyboard-menu command.
   if (AltWithoutCtrl()) return;
-  for (uint32_t unit : Utf8ToUtf16(e.text)) out.push_back(Make(WM_CHAR, unit, KeyDownLParam(false)));
+  for (uint32_t unit : Utf8ToUtf16Units(e.text)) out.push_back(Make(WM_CHAR, unit, KeyDownLParam(false)));
 }
 
 void SdlEventTranslator::TranslateButton(const SDL_MouseButtonEvent& e, std::vector<Message>& out) {
