@@ -119,4 +119,70 @@ class ISurface : public virtual TAbstractObject {
   virtual bool GetStatistics(const StatisticsSink& params, int threshold) = 0;
 };
 
+// The software surface. Owns its pixels; a new surface is empty (0 x 0, no
+// alpha, clipping off, empty invalid region).
+class TSurface : public virtual TAbstractObject, public ISurface {
+ public:
+  int GetWidth() const override { return width_; }
+  int GetHeight() const override { return height_; }
+  int GetStride() const override { return width_ * 4; }
+  bool SetSize(int width, int height) override;
+
+  uint8_t* GetScanLine(int y) override;
+  const uint8_t* GetScanLine(int y) const override;
+  uint32_t GetPixel(int x, int y) const override;
+  void SetPixel(int x, int y, uint32_t colour) override;
+  uint8_t* GetPixelPtr(int x, int y) override { return pixels_.data() + RowOffset(y) + size_t(x) * 4; }
+  uint32_t GetPixelFast(int x, int y) const override;
+  void Clear() override;
+
+  bool GetHasAlpha() const override { return hasAlpha_; }
+  void SetHasAlpha(bool hasAlpha) override { hasAlpha_ = hasAlpha; }
+  uint8_t GetOpacity() const override { return opacity_; }
+  void SetOpacity(uint8_t opacity) override { opacity_ = opacity; }
+
+  bool Draw(ISurface* source, const TRect& sourceRect, BlendMode mode, int opacity,
+            const TRect& destRect) override;
+  bool FillColor(uint32_t colour, ISurface* mask, BlendMode mode, int opacity, const TRect& destRect,
+                 const TRect& sourceRect) override;
+  bool MaskedCopy(ISurface* source, const TRect& sourceRect, const TRect& destRect, const TRect& maskRect,
+                  ISurface* mask) override;
+  bool DrawRotated(ISurface* source, TPointF centre, double offsetX, double offsetY, double scaleX,
+                   double scaleY, bool smooth, double angleDegrees) override;
+  bool Stretch(ISurface* source, bool smooth, double offsetX, double offsetY, double scaleX,
+               double scaleY) override;
+  bool DrawSubPixel(ISurface* source, double x, double y) override;
+
+  void SetClip(bool on, const TRect& rect) override;
+  bool GetClipping() const override { return clipping_; }
+  TRect GetClipRect() const override { return clipRect_; }
+  bool GetRegionClipping() const override { return regionClipping_; }
+  void AddInvalidRect(const TRect& rect) override;
+  void ClearInvalid() override;
+  TRegion& GetInvalidRegion() override { return *region_; }
+
+  bool GetStatistics(const StatisticsSink& params, int threshold) override;
+
+ private:
+  size_t RowOffset(int y) const { return size_t(y) * size_t(width_) * 4; }
+  bool Empty() const { return width_ <= 0 || height_ <= 0; }
+  // One pass of Draw / FillColor under the current clip rect.
+  bool DrawOnce(ISurface* source, const TRect& sourceRect, BlendMode mode, int opacity,
+                const TRect& destRect);
+  bool FillOnce(uint32_t colour, ISurface* mask, BlendMode mode, int opacity, const TRect& destRect,
+                const TRect& sourceRect);
+  // Writes a resampled pixel: nearest or bilinear from source at (u, v).
+  void Resample(uint8_t* dst, const ISurface* source, int64_t u, int64_t v, bool smooth) const;
+
+  int width_ = 0;
+  int height_ = 0;
+  bool hasAlpha_ = false;
+  std::vector<uint8_t> pixels_;
+  uint8_t opacity_ = 255;
+  bool clipping_ = false;
+  TRect clipRect_{};
+  Ref<TRegion> region_ = MakeRef<TRegion>();
+  bool regionClipping_ = false;
+};
+
 }  // namespace kalio
