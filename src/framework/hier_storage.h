@@ -56,13 +56,29 @@ class IHierStorageRoot : public virtual TAbstractObject {
   virtual Ref<IHierStorage> Root() = 0;
 };
 
+// The document behind a node, when the node came from this storage (every
+// node does); nothing for a foreign implementation.
+Ref<IHierStorageRoot> GetRootStorage(IHierStorage* node);
+
 Ref<IHierStorageRoot> CreateRootStorage(const std::string& rootName);
+// Parses a file's bytes: UTF-8 unless an XML declaration names another
+// encoding, which is read as windows-1252 text. Nothing on a parse error or
+// unless the text is exactly one root element.
+Ref<IHierStorageRoot> ParseXmlBuffer(const std::string& buffer);
 // Parses UTF-8 XML text; nothing unless it is exactly one root element.
 Ref<IHierStorage> CreateStorageFromUTF8(const std::string& text);
 Ref<IHierStorageRoot> LoadStorageFromResource(const std::string& name);
 // A storage reference: "file=PATH[\cryptkey=KEY]".
 Ref<IHierStorage> OpenFileStorage(const std::string& reference);
+// Writes the node's whole document to the reference's file (encrypted with
+// its cryptkey), creating missing folders, through a temporary file that is
+// renamed over the old one. False when nothing was written.
 bool SaveFileStorage(IHierStorage* node, const std::string& reference);
 void ClearStorageCache();
+
+// How IHierStorageRoot::LoadObject/SaveObject reach an object's Load/Save.
+// The object model installs these at start-up; until then both do nothing.
+using StoragePersistHook = void (*)(IStoragePersist* object, IHierStorage* node);
+void SetStoragePersistHooks(StoragePersistHook load, StoragePersistHook save);
 
 }  // namespace kalio

@@ -61,6 +61,12 @@ constexpr int64_t kKeyRepeatBit = int64_t{1} << 30;
 constexpr int64_t kKeyUpBits = (int64_t{1} << 30) | (int64_t{1} << 31);
 constexpr int64_t kAltContextFlag = 0x20000000;
 
+// lParam of key and character messages: a repeat count of 1 in the low word,
+// bit 30 when the key was already down (auto-repeat), bits 30 and 31 on
+// release.
+inline int64_t KeyDownLParam(bool repeat) { return 1 | (repeat ? kKeyRepeatBit : 0); }
+inline int64_t KeyUpLParam() { return 1 | kKeyUpBits; }
+
 // Virtual-key codes (letters are 'A'..'Z', digits '0'..'9').
 enum : uint32_t {
   VK_BACK = 8,
@@ -81,9 +87,32 @@ enum : uint32_t {
   VK_DOWN = 40,
   VK_INSERT = 45,
   VK_DELETE = 46,
+  VK_NUMPAD0 = 0x60,
+  VK_MULTIPLY = 0x6A,
+  VK_ADD = 0x6B,
+  VK_SUBTRACT = 0x6D,
+  VK_DECIMAL = 0x6E,
+  VK_DIVIDE = 0x6F,
   VK_F1 = 112,
   VK_F12 = 123,
+  VK_OEM_1 = 0xBA,       // ;:
+  VK_OEM_PLUS = 0xBB,    // =+
+  VK_OEM_COMMA = 0xBC,   // ,<
+  VK_OEM_MINUS = 0xBD,   // -_
+  VK_OEM_PERIOD = 0xBE,  // .>
+  VK_OEM_2 = 0xBF,       // /?
+  VK_OEM_3 = 0xC0,       // `~
+  VK_OEM_4 = 0xDB,       // [{
+  VK_OEM_5 = 0xDC,       // \|
+  VK_OEM_6 = 0xDD,       // ]}
+  VK_OEM_7 = 0xDE,       // '"
 };
+
+// The character the desktop's key translation adds to a key-down of these
+// keys (Backspace 8, Tab 9, Enter 13, Escape 27); 0 for every other key.
+inline uint32_t ControlKeyCharacter(uint32_t vk) {
+  return (vk == VK_BACK || vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE) ? vk : 0;
+}
 
 inline int64_t MakeMouseLParam(int x, int y) {
   return static_cast<int64_t>((static_cast<uint32_t>(x) & 0xFFFF) |

@@ -3,17 +3,21 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace kalio::os {
 
 // The folder of the running executable, native form, trailing '/'.
 std::string ExecutableFolder();
 
-// The per-machine data folder for the maker's programs:
-// $XDG_DATA_HOME, else ~/.local/share; nothing when neither is known.
+// The per-user data folder under which the maker's folder lives, native,
+// trailing '/': $XDG_DATA_HOME when it is an absolute path, else
+// $HOME/.local/share/; nothing when neither is known.
 std::optional<std::string> UserDataFolder();
 
 bool DirectoryExists(const std::string& nativePath);
@@ -24,23 +28,37 @@ bool IsWritableDirectory(const std::string& nativePath);
 std::string CurrentDirectory();
 bool SetCurrentDirectory(const std::string& nativePath);
 
-// Data paths keep '\' inside the program; these convert at the OS call.
+// Data paths keep '\' inside the program; these convert at the OS call
+// ('\' <-> '/'; nothing else changes).
 std::string ToNativePath(const std::string& dataPath);
 std::string FromNativePath(const std::string& nativePath);
 
-// Opens an http, https or mailto address with the desktop's handler; false
-// (and nothing run) for anything else.
+// Opens an http, https or mailto address with the desktop's handler
+// ("xdg-open" started with an argument vector, never through a shell); false,
+// a log line and nothing run for any other scheme or for an address with
+// blanks or control characters.
 bool OpenURL(const std::string& address);
-// Opens a file with the desktop's handler, only when it lies inside
-// allowedRoot (native); false otherwise.
+// Opens an existing file or folder with the desktop's handler, only when it
+// lies strictly inside allowedRoot (native) once both are resolved (symbolic
+// links, "." and ".."); false and a log line otherwise.
 bool OpenFile(const std::string& nativePath, const std::string& allowedRoot);
+
+// What starts the desktop's handler: gets the argument vector
+// ({"xdg-open", target}) and answers whether it was started. Tests install
+// their own; an empty function restores the real one (posix_spawnp).
+using Launcher = std::function<bool(const std::vector<std::string>& argv)>;
+void SetLauncher(Launcher launcher);
 
 struct OsVersion {
   int major = 0;
   int minor = 0;
   int build = 0;
 };
+// From uname: the kernel release "6.1.0-18-amd64" gives 6, 1, 0.
 OsVersion GetOsVersion();
+OsVersion ParseKernelRelease(std::string_view release);
+// The system's name for the log and the statistics line ("linux").
+std::string SystemName();
 
 uint32_t ProcessId();
 
@@ -54,8 +72,9 @@ int RandomInt(int range);
 
 namespace kalio::os {
 
-// The application folder (holds data/ and lang/), native, trailing '/'.
-// Set once at start-up; every relative data path resolves against it.
+// The application folder (holds data/ and lang/), native, absolute, trailing
+// '/'. Set once at start-up; every relative data path resolves against it.
+// Until it is set (or after setting "") it is the executable's folder.
 const std::string& ApplicationFolder();
 void SetApplicationFolder(const std::string& nativePath);
 

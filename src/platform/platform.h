@@ -54,7 +54,8 @@ class IPlatform {
   // Removes the next message, draining OS events through the translator when
   // the engine's own queue is empty. False when nothing is waiting.
   virtual bool PeekMessage(Message& out) = 0;
-  // Blocks until a message is waiting (the null platform never blocks).
+  // Blocks until a message is waiting. The null platform never blocks: with
+  // nothing queued it moves its fake clock on by a few milliseconds instead.
   virtual void WaitMessage() = 0;
   virtual void PostMessage(uint32_t message, uint64_t wParam, int64_t lParam) = 0;
   // Default handling: WM_CLOSE destroys the window (which leads to WM_QUIT
@@ -67,7 +68,8 @@ class IPlatform {
 
   // --- Cursor ---------------------------------------------------------------
   virtual void ShowSystemCursor(bool visible) = 0;
-  // Position in window client coordinates.
+  // Position in window client coordinates (the SDL platform maps through the
+  // presenter's letterbox, so these are frame pixels once a frame is shown).
   virtual Point GetCursorPos() = 0;
   virtual void SetCursorPos(Point p) = 0;
 

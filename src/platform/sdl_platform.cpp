@@ -1,0 +1,212 @@
+// The real platform: one SDL window, SDL's event queue drained through the
+// translator into the engine's own message queue, SDL's clock and a simple
+// presenter.
+#include <SDL.h>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/sdl_event_translator.h"
+#include "platform/sdl_presenter.h"
+#include "platform/trace_log.h"
+
+namespace kalio::platform {
+namespace {
+
+class SdlPlatform : public IPlatform {
+ public:
+  SdlPlatform() {
+    // Timer and events work before (and without) a window; video starts with
+    // the window.
+    baseReady_ = SDL_InitSubSystem(SDL_INIT_TIMER | SDL_INIT_EVENTS) == 0;
+    if (!baseReady_) WriteLog(std::string("SdlPlatform: SDL_InitSubSystem failed: ") + SDL_GetError());
+  }
+
+  ~SdlPlatform() override {
+    if (window_ != nullptr) DestroyWindowQuietly();
+    if (videoReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (baseReady_) SDL_QuitSubSystem(SDL_INIT_TIMER | SDL_INIT_EVENTS);
+  }
+
+  bool IsHeadless() const override { return false; }
+
+  bool CreateWindow(const std::string& className, WindowProc proc) override {
+    if (window_ != nullptr) return false;
+    // A held button must not grab the pointer: the engine does its own
+    // capture, and the desktop never captured for it either.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+    // Closing the window is a WM_CLOSE of its own; SDL_QUIT stays for
+    // signals.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    if (!videoReady_) {
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        WriteLog(std::string("SdlPlatform.CreateWindow: SDL_InitSubSystem(video) failed: ") + SDL_GetError());
+        return false;
+      }
+      videoReady_ = true;
+    }
+    window_ = SDL_CreateWindow(className.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
+                               SDL_WINDOW_HIDDEN);
+    if (window_ == nullptr) {
+      WriteLog(std::string("SdlPlatform.CreateWindow: SDL_CreateWindow failed: ") + SDL_GetError());
+      return false;
+    }
+    proc_ = std::move(proc);
+    positioned_ = false;
+    presenter_->Attach(window_);
+    translator_ = SdlEventTranslator();
+    translator_.SetCoordinateMapper([this](int x, int y) { return presenter_->WindowToFrame(x, y); });
+    SDL_StartTextInput();
+    return true;
+  }
+
+  void DestroyWindow() override {
+    if (window_ == nullptr) return;
+    Message destroy;
+    destroy.message = WM_DESTROY;
+    if (proc_) destroy.result = proc_(destroy);
+    DestroyWindowQuietly();
+  }
+
+  bool HasWindow() const override { return window_ != nullptr; }
+
+  uint64_t WindowHandle() const override { return window_ != nullptr ? SDL_GetWindowID(window_) : 0; }
+
+  void SetWindowTitle(const std::string& utf8) override {
+    if (window_ != nullptr) SDL_SetWindowTitle(window_, utf8.c_str());
+  }
+
+  void ShowWindowed(int width, int height) override {
+    if (window_ == nullptr || width <= 0 || height <= 0) return;
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(window_, 0);
+    SDL_SetWindowSize(window_, width, height);
+    if (!positioned_) {
+      // Centred the first time only; later switches keep where the player
+      // put the window.
+      SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+      positioned_ = true;
+    }
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+  }
+
+  void Minimize() override {
+    if (window_ != nullptr) SDL_MinimizeWindow(window_);
+  }
+
+  bool PeekMessage(Message& out) override {
+    if (queue_.empty()) Drain();
+    if (queue_.empty()) return false;
+    out = queue_.front();
+    queue_.pop_front();
+    return true;
+  }
+
+  void WaitMessage() override {
+    if (!queue_.empty()) return;
+    SDL_WaitEvent(nullptr);
+  }
+
+  void PostMessage(uint32_t message, uint64_t wParam, int64_t lParam) override {
+    // Only the main thread posts, so no WaitMessage can be blocked now.
+    Message m;
+    m.message = message;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    queue_.push_back(m);
+  }
+
+  int64_t DefWindowProc(Message& message) override {
+    switch (message.message) {
+      case WM_CLOSE:
+        DestroyWindow();
+        break;
+      case WM_SYSCOMMAND:
+        if (window_ == nullptr) break;
+        if ((message.wParam & 0xFFF0) == SC_MINIMIZE) {
+          if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED)) SDL_MinimizeWindow(window_);
+        } else if ((message.wParam & 0xFFF0) == SC_RESTORE) {
+          if (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(window_);
+        }
+        break;
+      default:
+        break;
+    }
+    message.result = 0;
+    return 0;
+  }
+
+  uint32_t TickCount() override { return SDL_GetTicks(); }
+  void Sleep(uint32_t ms) override { SDL_Delay(ms); }
+
+  void ShowSystemCursor(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
+  Point GetCursorPos() override {
+    if (window_ == nullptr) return {};
+    // The global position works while the pointer is outside the window too.
+    int gx = 0;
+    int gy = 0;
+    int wx = 0;
+    int wy = 0;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    SDL_GetWindowPosition(window_, &wx, &wy);
+    return presenter_->WindowToFrame(gx - wx, gy - wy);
+  }
+
+  void SetCursorPos(Point p) override {
+    if (window_ == nullptr) return;
+    Point w = presenter_->FrameToWindow(p.x, p.y);
+    SDL_WarpMouseInWindow(window_, w.x, w.y);
+  }
+
+  void GetDesktopSize(int& width, int& height) override {
+    width = 0;
+    height = 0;
+    int display = window_ != nullptr ? SDL_GetWindowDisplayIndex(window_) : 0;
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0) {
+      width = mode.w;
+      height = mode.h;
+    }
+  }
+
+  IPresenter* Presenter() override { return presenter_.get(); }
+
+ private:
+  void Drain() {
+    SDL_Event event;
+    std::vector<Message> translated;
+    while (SDL_PollEvent(&event) != 0) {
+      translated.clear();
+      translator_.Translate(event, translated);
+      queue_.insert(queue_.end(), translated.begin(), translated.end());
+    }
+  }
+
+  void DestroyWindowQuietly() {
+    // The presenter object stays so that pointers handed out earlier do not
+    // dangle; without a window it presents nothing.
+    presenter_->Attach(nullptr);
+    SDL_StopTextInput();
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    proc_ = nullptr;
+  }
+
+  SDL_Window* window_ = nullptr;
+  WindowProc proc_;
+  std::unique_ptr<SdlPresenter> presenter_ = std::make_unique<SdlPresenter>();
+  SdlEventTranslator translator_;
+  std::deque<Message> queue_;
+  bool baseReady_ = false;
+  bool videoReady_ = false;
+  bool positioned_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<IPlatform> CreateSdlPlatform() { return std::make_unique<SdlPlatform>(); }
+
+}  // namespace kalio::platform

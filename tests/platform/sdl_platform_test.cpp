@@ -1,0 +1,77 @@
+// The SDL platform against SDL's dummy video driver: no display needed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/sdl_presenter.h"
+
+namespace kalio::platform {
+namespace {
+
+TEST(SdlPresenter, LetterboxKeepsTheAspectCentred) {
+  struct Case {
+    int fw, fh, ow, oh;
+    PresentRect want;
+  } cases[] = {
+      {640, 480, 640, 480, {0, 0, 640, 480}},    {640, 480, 1920, 1080, {240, 0, 1440, 1080}},
+      {800, 600, 800, 1000, {0, 200, 800, 600}}, {640, 480, 1281, 960, {0, 0, 1280, 960}},
+      {640, 480, 0, 480, {0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    PresentRect r = LetterboxRect(c.fw, c.fh, c.ow, c.oh);
+    EXPECT_EQ(r.x, c.want.x) << c.ow << "x" << c.oh;
+    EXPECT_EQ(r.y, c.want.y) << c.ow << "x" << c.oh;
+    EXPECT_EQ(r.w, c.want.w) << c.ow << "x" << c.oh;
+    EXPECT_EQ(r.h, c.want.h) << c.ow << "x" << c.oh;
+  }
+}
+
+TEST(SdlPlatform, WindowLifecycleOnTheDummyDriver) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  auto platform = CreateSdlPlatform();
+  ASSERT_NE(platform, nullptr);
+  EXPECT_FALSE(platform->IsHeadless());
+
+  std::vector<uint32_t> seen;
+  IPlatform* p = platform.get();
+  ASSERT_TRUE(p->CreateWindow("MarrowlakeEngineWindow", [&](Message& m) -> int64_t {
+    seen.push_back(m.message);
+    if (m.message == WM_DESTROY) p->PostMessage(WM_QUIT, 0, 0);
+    return 0;
+  }));
+  EXPECT_TRUE(p->HasWindow());
+  EXPECT_NE(p->WindowHandle(), 0u);
+  p->SetWindowTitle("Corvalindor");
+  p->ShowWindowed(64, 48);
+
+  std::vector<uint8_t> frame(64 * 48 * 4, 0x80);
+  EXPECT_TRUE(p->Presenter()->Present(frame.data(), 64, 48, 64 * 4));
+
+  uint32_t t0 = p->TickCount();
+  p->Sleep(2);
+  EXPECT_GE(p->TickCount() - t0, 2u);
+
+  // Posted messages come back in order, before anything SDL has queued.
+  p->PostMessage(WM_KEYDOWN, 'A', 1);
+  p->PostMessage(WM_CHAR, 'a', 1);
+  Message m;
+  ASSERT_TRUE(p->PeekMessage(m));
+  EXPECT_EQ(m.message, WM_KEYDOWN);
+  ASSERT_TRUE(p->PeekMessage(m));
+  EXPECT_EQ(m.message, WM_CHAR);
+
+  Message close{WM_CLOSE, 0, 0, 0};
+  p->DefWindowProc(close);
+  EXPECT_FALSE(p->HasWindow());
+  EXPECT_EQ(seen, std::vector<uint32_t>{WM_DESTROY});
+  bool quit = false;
+  while (p->PeekMessage(m)) quit = quit || m.message == WM_QUIT;
+  EXPECT_TRUE(quit);
+  // Without a window the presenter shows nothing, and says so.
+  EXPECT_FALSE(p->Presenter()->Present(frame.data(), 64, 48, 64 * 4));
+}
+
+}  // namespace
+}  // namespace kalio::platform
