@@ -63,11 +63,17 @@ class SdlPlatform : public IPlatform {
   }
 
   void DestroyWindow() override {
-    if (window_ == nullptr) return;
+    if (window_ == nullptr || destroying_) return;
+    // WM_DESTROY while the window still exists; the procedure runs from a
+    // local copy so that destroying again from inside it does nothing.
+    destroying_ = true;
+    WindowProc proc = std::move(proc_);
+    proc_ = nullptr;
     Message destroy;
     destroy.message = WM_DESTROY;
-    if (proc_) destroy.result = proc_(destroy);
+    if (proc) destroy.result = proc(destroy);
     DestroyWindowQuietly();
+    destroying_ = false;
   }
 
   bool HasWindow() const override { return window_ != nullptr; }
@@ -145,14 +151,21 @@ class SdlPlatform : public IPlatform {
 
   Point GetCursorPos() override {
     if (window_ == nullptr) return {};
-    // The global position works while the pointer is outside the window too.
-    int gx = 0;
-    int gy = 0;
-    int wx = 0;
-    int wy = 0;
-    SDL_GetGlobalMouseState(&gx, &gy);
-    SDL_GetWindowPosition(window_, &wx, &wy);
-    return presenter_->WindowToFrame(gx - wx, gy - wy);
+    int x = 0;
+    int y = 0;
+    if (SDL_GetMouseFocus() == window_) {
+      SDL_GetMouseState(&x, &y);
+    } else {
+      // Outside the window only the global position is known (not at all
+      // on some compositors, where this stays approximate).
+      int wx = 0;
+      int wy = 0;
+      SDL_GetGlobalMouseState(&x, &y);
+      SDL_GetWindowPosition(window_, &wx, &wy);
+      x -= wx;
+      y -= wy;
+    }
+    return presenter_->WindowToFrame(x, y);
   }
 
   void SetCursorPos(Point p) override {
@@ -203,6 +216,7 @@ class SdlPlatform : public IPlatform {
   bool baseReady_ = false;
   bool videoReady_ = false;
   bool positioned_ = false;
+  bool destroying_ = false;
 };
 
 }  // namespace
