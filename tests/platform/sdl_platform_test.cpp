@@ -34,6 +34,12 @@ TEST(SdlPlatform, WindowLifecycleOnTheDummyDriver) {
   auto platform = CreateSdlPlatform();
   ASSERT_NE(platform, nullptr);
   EXPECT_FALSE(platform->IsHeadless());
+  // The desktop is known before there is a window.
+  int dw = 0;
+  int dh = 0;
+  platform->GetDesktopSize(dw, dh);
+  EXPECT_GT(dw, 0);
+  EXPECT_GT(dh, 0);
 
   std::vector<uint32_t> seen;
   IPlatform* p = platform.get();
