@@ -1,5 +1,6 @@
 #include "platform/input_script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <fstream>
@@ -245,7 +246,8 @@ bool ParseKeyChord(std::string_view text, KeyChord& out) {
   return true;
 }
 
-ScriptParseResult ParseInputScript(std::string_view text, const std::string& fileName) {
+ScriptParseResult ParseInputScript(std::string_view text, const std::string& fileName,
+                                   const std::vector<std::string>* extensions) {
   ScriptParseResult result;
   result.script.fileName = fileName;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
@@ -268,6 +270,12 @@ ScriptParseResult ParseInputScript(std::string_view text, const std::string& fil
     cmd.kind = ScriptCommandKind::Extension;
     for (const auto& spec : kCommands)
       if (cmd.name == spec.name) cmd.kind = spec.kind;
+    if (cmd.kind == ScriptCommandKind::Extension && extensions != nullptr &&
+        std::find(extensions->begin(), extensions->end(), cmd.name) == extensions->end()) {
+      result.error =
+          ScriptError(fileName, lineNo, "unknown command '" + std::string(body.substr(0, wordEnd)) + "'");
+      return result;
+    }
     std::string_view rest = body.substr(wordEnd);
     // Only "type" keeps its text verbatim; other commands ignore trailing
     // blanks.
@@ -284,7 +292,7 @@ ScriptParseResult ParseInputScript(std::string_view text, const std::string& fil
   return result;
 }
 
-ScriptParseResult LoadInputScript(const std::string& nativePath) {
+ScriptParseResult LoadInputScript(const std::string& nativePath, const std::vector<std::string>* extensions) {
   std::ifstream in(nativePath, std::ios::binary);
   if (!in) {
     ScriptParseResult result;
@@ -293,7 +301,7 @@ ScriptParseResult LoadInputScript(const std::string& nativePath) {
   }
   std::ostringstream buffer;
   buffer << in.rdbuf();
-  return ParseInputScript(buffer.str(), nativePath);
+  return ParseInputScript(buffer.str(), nativePath, extensions);
 }
 
 std::vector<Message> KeyMessages(const KeyChord& chord) {

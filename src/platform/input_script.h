@@ -62,11 +62,16 @@ struct ScriptParseResult {
   std::string error;  // "file:line: reason" when !ok
 };
 
-// Parses the text; the file name only labels errors.
-ScriptParseResult ParseInputScript(std::string_view text, const std::string& fileName);
+// Parses the text; the file name only labels errors. Command words that are
+// not built in become Extension commands; when extensions is given, only the
+// (lower-case) words it lists do, and any other is the error
+// "unknown command 'word'".
+ScriptParseResult ParseInputScript(std::string_view text, const std::string& fileName,
+                                   const std::vector<std::string>* extensions = nullptr);
 // Reads and parses a file (native path); an unreadable file is an error
 // "file: cannot read".
-ScriptParseResult LoadInputScript(const std::string& nativePath);
+ScriptParseResult LoadInputScript(const std::string& nativePath,
+                                  const std::vector<std::string>* extensions = nullptr);
 
 // "file:line: reason": how every failing command is reported.
 std::string ScriptError(const std::string& fileName, int line, const std::string& reason);

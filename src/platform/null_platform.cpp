@@ -31,15 +31,20 @@ bool NullPlatform::CreateWindow(const std::string& className, WindowProc proc) {
 }
 
 void NullPlatform::DestroyWindow() {
-  if (!hasWindow_) return;
+  if (!hasWindow_ || destroying_) return;
   // The window procedure sees WM_DESTROY while the window still exists, as
-  // on the desktop; it normally answers by posting WM_QUIT.
+  // on the desktop; it normally answers by posting WM_QUIT. It runs from a
+  // local copy so that a procedure which destroys again (or replaces the
+  // window) neither recurses nor loses the function it is running in.
+  destroying_ = true;
+  WindowProc proc = std::move(proc_);
+  proc_ = nullptr;
   Message destroy;
   destroy.message = WM_DESTROY;
-  if (proc_) destroy.result = proc_(destroy);
+  if (proc) destroy.result = proc(destroy);
   hasWindow_ = false;
   visible_ = false;
-  proc_ = nullptr;
+  destroying_ = false;
 }
 
 void NullPlatform::ShowWindowed(int width, int height) {

@@ -92,6 +92,7 @@ class NullPlatform : public IPlatform {
   int clientWidth_ = 0;
   int clientHeight_ = 0;
   bool hasWindow_ = false;
+  bool destroying_ = false;
   bool visible_ = false;
   bool minimized_ = false;
   bool cursorVisible_ = true;

@@ -34,19 +34,14 @@ class SdlPlatform : public IPlatform {
 
   bool CreateWindow(const std::string& className, WindowProc proc) override {
     if (window_ != nullptr) return false;
-    // A held button must not grab the pointer: the engine does its own
-    // capture, and the desktop never captured for it either.
+    // A held button must not grab the pointer: the window never captured
+    // the mouse; controls keep their own capture inside the engine.
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
-    // Closing the window is a WM_CLOSE of its own; SDL_QUIT stays for
-    // signals.
+    // The window's close event already gives WM_CLOSE; SDL would otherwise
+    // add SDL_QUIT for the last window and the engine would see two.
+    // SDL_QUIT still comes for signals.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    if (!videoReady_) {
-      if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        WriteLog(std::string("SdlPlatform.CreateWindow: SDL_InitSubSystem(video) failed: ") + SDL_GetError());
-        return false;
-      }
-      videoReady_ = true;
-    }
+    if (!EnsureVideo()) return false;
     window_ = SDL_CreateWindow(className.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
                                SDL_WINDOW_HIDDEN);
     if (window_ == nullptr) {
@@ -63,11 +58,17 @@ class SdlPlatform : public IPlatform {
   }
 
   void DestroyWindow() override {
-    if (window_ == nullptr) return;
+    if (window_ == nullptr || destroying_) return;
+    // WM_DESTROY while the window still exists; the procedure runs from a
+    // local copy so that destroying again from inside it does nothing.
+    destroying_ = true;
+    WindowProc proc = std::move(proc_);
+    proc_ = nullptr;
     Message destroy;
     destroy.message = WM_DESTROY;
-    if (proc_) destroy.result = proc_(destroy);
+    if (proc) destroy.result = proc(destroy);
     DestroyWindowQuietly();
+    destroying_ = false;
   }
 
   bool HasWindow() const override { return window_ != nullptr; }
@@ -145,14 +146,21 @@ class SdlPlatform : public IPlatform {
 
   Point GetCursorPos() override {
     if (window_ == nullptr) return {};
-    // The global position works while the pointer is outside the window too.
-    int gx = 0;
-    int gy = 0;
-    int wx = 0;
-    int wy = 0;
-    SDL_GetGlobalMouseState(&gx, &gy);
-    SDL_GetWindowPosition(window_, &wx, &wy);
-    return presenter_->WindowToFrame(gx - wx, gy - wy);
+    int x = 0;
+    int y = 0;
+    if (SDL_GetMouseFocus() == window_) {
+      SDL_GetMouseState(&x, &y);
+    } else {
+      // Outside the window only the global position is known (not at all
+      // on some compositors, where this stays approximate).
+      int wx = 0;
+      int wy = 0;
+      SDL_GetGlobalMouseState(&x, &y);
+      SDL_GetWindowPosition(window_, &wx, &wy);
+      x -= wx;
+      y -= wy;
+    }
+    return presenter_->WindowToFrame(x, y);
   }
 
   void SetCursorPos(Point p) override {
@@ -164,6 +172,7 @@ class SdlPlatform : public IPlatform {
   void GetDesktopSize(int& width, int& height) override {
     width = 0;
     height = 0;
+    if (!EnsureVideo()) return;
     int display = window_ != nullptr ? SDL_GetWindowDisplayIndex(window_) : 0;
     SDL_DisplayMode mode{};
     if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0) {
@@ -175,6 +184,16 @@ class SdlPlatform : public IPlatform {
   IPresenter* Presenter() override { return presenter_.get(); }
 
  private:
+  bool EnsureVideo() {
+    if (videoReady_) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      WriteLog(std::string("SdlPlatform: SDL_InitSubSystem(video) failed: ") + SDL_GetError());
+      return false;
+    }
+    videoReady_ = true;
+    return true;
+  }
+
   void Drain() {
     SDL_Event event;
     std::vector<Message> translated;
@@ -203,6 +222,7 @@ class SdlPlatform : public IPlatform {
   bool baseReady_ = false;
   bool videoReady_ = false;
   bool positioned_ = false;
+  bool destroying_ = false;
 };
 
 }  // namespace

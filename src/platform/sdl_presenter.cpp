@@ -58,7 +58,10 @@ bool SdlPresenter::Present(const uint8_t* pixels, int width, int height, int str
   if (!EnsureRenderer()) return false;
   if (texture_ == nullptr || textureWidth_ != width || textureHeight_ != height) {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    // XRGB8888 is stored little-endian as B, G, R, X: the surface layout.
+    // Stretched pictures are filtered linearly (the scale hint is read when
+    // the texture is made). XRGB8888 is stored little-endian as B, G, R, X:
+    // the surface layout.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     texture_ =
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (texture_ == nullptr) {

@@ -114,6 +114,13 @@ TEST(InputScript, ErrorsNameFileLineAndReason) {
     EXPECT_TRUE(r.script.commands.empty());
   }
   EXPECT_EQ(LoadInputScript("/nonexistent/dir/s.txt").error, "/nonexistent/dir/s.txt: cannot read");
+
+  // A player that names its extensions gets typos reported while parsing.
+  std::vector<std::string> known{"set-option"};
+  EXPECT_TRUE(ParseInputScript("SET-OPTION music off\n", "s.txt", &known).ok);
+  ScriptParseResult typo = ParseInputScript("wait 1\nclik 1 2\n", "s.txt", &known);
+  EXPECT_FALSE(typo.ok);
+  EXPECT_EQ(typo.error, "s.txt:2: unknown command 'clik'");
 }
 
 TEST(InputScript, LoadsFromAFile) {

@@ -99,6 +99,24 @@ TEST(NullPlatform, CloseDestroysTheWindowWhichLeadsToQuit) {
   EXPECT_FALSE(p.PeekMessage(m));
 }
 
+TEST(NullPlatform, DestroyingFromInsideWmDestroyDoesNotRecurse) {
+  NullPlatform p;
+  int destroys = 0;
+  ASSERT_TRUE(p.CreateWindow("W", [&](Message& m) -> int64_t {
+    if (m.message == WM_DESTROY) {
+      ++destroys;
+      EXPECT_TRUE(p.HasWindow());  // still there while WM_DESTROY runs
+      p.DestroyWindow();
+    }
+    return 0;
+  }));
+  p.DestroyWindow();
+  EXPECT_EQ(destroys, 1);
+  EXPECT_FALSE(p.HasWindow());
+  // A new window works after the old one is gone.
+  EXPECT_TRUE(p.CreateWindow("W", [](Message&) -> int64_t { return 0; }));
+}
+
 TEST(NullPlatform, SystemCommandsMinimiseAndRestore) {
   NullPlatform p;
   ProcRecorder rec{&p};

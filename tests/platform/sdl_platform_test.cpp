@@ -1,4 +1,5 @@
 // The SDL platform against SDL's dummy video driver: no display needed.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -33,6 +34,12 @@ TEST(SdlPlatform, WindowLifecycleOnTheDummyDriver) {
   auto platform = CreateSdlPlatform();
   ASSERT_NE(platform, nullptr);
   EXPECT_FALSE(platform->IsHeadless());
+  // The desktop is known before there is a window.
+  int dw = 0;
+  int dh = 0;
+  platform->GetDesktopSize(dw, dh);
+  EXPECT_GT(dw, 0);
+  EXPECT_GT(dh, 0);
 
   std::vector<uint32_t> seen;
   IPlatform* p = platform.get();
@@ -71,6 +78,45 @@ TEST(SdlPlatform, WindowLifecycleOnTheDummyDriver) {
   EXPECT_TRUE(quit);
   // Without a window the presenter shows nothing, and says so.
   EXPECT_FALSE(p->Presenter()->Present(frame.data(), 64, 48, 64 * 4));
+}
+
+// SDL's events reach the engine through the translator, after what the
+// engine posted itself, with mouse positions in frame pixels.
+TEST(SdlPlatform, DrainsSdlEventsThroughTheTranslator) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  auto platform = CreateSdlPlatform();
+  ASSERT_TRUE(platform->CreateWindow("W", [](Message&) -> int64_t { return 0; }));
+  platform->ShowWindowed(64, 48);
+  // A 32 x 24 frame in a 64 x 48 window: every frame pixel is 2 x 2.
+  std::vector<uint8_t> frame(32 * 24 * 4, 0);
+  ASSERT_TRUE(platform->Presenter()->Present(frame.data(), 32, 24, 32 * 4));
+  Message m;
+  while (platform->PeekMessage(m)) {
+  }
+
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_RETURN;
+  key.key.keysym.scancode = SDL_SCANCODE_RETURN;
+  ASSERT_EQ(SDL_PushEvent(&key), 1);
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.x = 20;
+  motion.motion.y = 10;
+  ASSERT_EQ(SDL_PushEvent(&motion), 1);
+  platform->PostMessage(WM_SETFOCUS, 0, 0);
+
+  std::vector<Message> got;
+  while (platform->PeekMessage(m)) got.push_back(m);
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_EQ(got[0].message, WM_SETFOCUS);
+  EXPECT_EQ(got[1].message, WM_KEYDOWN);
+  EXPECT_EQ(got[1].wParam, VK_RETURN);
+  EXPECT_EQ(got[2].message, WM_CHAR);
+  EXPECT_EQ(got[2].wParam, 13u);
+  EXPECT_EQ(got[3].message, WM_MOUSEMOVE);
+  EXPECT_EQ(got[3].lParam, MakeMouseLParam(10, 5));
+  platform->DestroyWindow();
 }
 
 }  // namespace
