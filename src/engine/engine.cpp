@@ -10,9 +10,8 @@
 #include "engine/engine_settings.h"
 #include "engine/surface.h"
 #include "engine/usage_stats.h"
-#include "framework/crypt.h"
+#include "framework/cipher.h"
 #include "framework/hier_storage.h"
-#include "framework/object_functions.h"
 #include "framework/params.h"
 #include "framework/persist_object.h"
 #include "framework/resource_reader.h"
@@ -486,7 +485,7 @@ std::string TEngine::LoadCryptFile(const std::string& path, const std::string& k
 }
 
 bool TEngine::GetResourceStream(const std::string& path, std::string& bytes) {
-  return ReadResource(path, bytes);
+  return ReadResourceText(path, bytes);
 }
 
 bool TEngine::OpenFile(const std::string& fileName) {

@@ -80,7 +80,7 @@ void LoadStartupParams() {
   Ref<IHierStorageRoot> root = LoadStorageFromResource(kStartupParamsFile);
   if (!root) return;
   Ref<TParamCollection> params = MakeRef<TParamCollection>();
-  root->LoadObject(params.get());
+  params->Load(root->Root().get());
   EngineEnvironment& env = Environment();
   auto copy = [&](const char* name, std::string& target) {
     if (params->Has(name)) target = params->Get(name).AsString();

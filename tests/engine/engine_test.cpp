@@ -77,6 +77,7 @@ TEST_F(EngineTest, FailedLoadShutsDownOnceAndLogsOnlyAPreview) {
   auto it = std::find_if(log.begin(), log.end(),
                          [](const std::string& l) { return l.rfind(" TEngine.LoadGame: Error data = ", 0) == 0; });
   ASSERT_NE(it, log.end());
+  EXPECT_NE(it->find("length 302"), std::string::npos) << *it;
   EXPECT_NE(it->find("length 302"), std::string::npos);
   EXPECT_LT(it->size(), 300u);
 }
