@@ -491,12 +491,12 @@ Ref<IHierStorageRoot> CreateRootStorage(const std::string& rootName) {
   return Ref<IHierStorageRoot>(root.get());
 }
 
-Ref<IHierStorageRoot> ParseXmlBuffer(const std::string& buffer) {
-  return Ref<IHierStorageRoot>(MakeRoot(ParseBuffer(buffer, nullptr)).get());
+Ref<IHierStorageRoot> ParseXmlBuffer(const std::string& buffer, std::string* error) {
+  return Ref<IHierStorageRoot>(MakeRoot(ParseBuffer(buffer, error)).get());
 }
 
-Ref<IHierStorage> CreateStorageFromUTF8(const std::string& text) {
-  return Ref<IHierStorage>(MakeRoot(ParseBuffer(text, nullptr)).get());
+Ref<IHierStorage> CreateStorageFromUTF8(const std::string& text, std::string* error) {
+  return Ref<IHierStorage>(MakeRoot(ParseBuffer(text, error)).get());
 }
 
 Ref<IHierStorageRoot> LoadStorageFromResource(const std::string& name) {

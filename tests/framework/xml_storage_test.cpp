@@ -30,7 +30,11 @@ TEST(XmlStorage, StrictParsing) {
       {"<a>", false},
       {"<a></b>", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(static_cast<bool>(CreateStorageFromUTF8(c.text)), c.ok) << c.text;
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_EQ(static_cast<bool>(CreateStorageFromUTF8(c.text, &error)), c.ok) << c.text;
+    EXPECT_EQ(error.empty(), c.ok) << c.text << ": " << error;
+  }
 }
 
 TEST(XmlStorage, EncodingFollowsTheDeclaration) {
