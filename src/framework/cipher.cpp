@@ -141,17 +141,15 @@ std::string CipherDecode(const std::string& text, const std::string& key) {
 std::string LoadCryptFile(const std::string& fileName, const std::string& key) {
   std::string raw;
   if (!ReadResourceText(fileName, raw)) return {};
-  // Read as text lines and rejoined with CR LF: a lone LF or CR ends a line
-  // as well, and the last line gets no break.
+  // Read as text lines, each followed by CR LF (so the text ends with one):
+  // a lone LF or CR ends a line as well.
   std::string text;
-  text.reserve(raw.size() + raw.size() / 32);
+  text.reserve(raw.size() + raw.size() / 32 + 2);
   std::size_t i = 0;
-  bool first = true;
   while (i < raw.size()) {
     const std::size_t end = raw.find_first_of("\r\n", i);
-    if (!first) text += "\r\n";
-    first = false;
     text.append(raw, i, end == std::string::npos ? std::string::npos : end - i);
+    text += "\r\n";
     if (end == std::string::npos) break;
     i = end + 1;
     if (raw[end] == '\r' && i < raw.size() && raw[i] == '\n') ++i;

@@ -65,9 +65,11 @@ TEST_F(CryptFileTest, LinesAreRejoinedAndDecrypted) {
   for (std::size_t i = 0; i < hex.size(); i += 64) wrapped += hex.substr(i, 64) + "\r\n";
   Put("users.dat", wrapped);
   EXPECT_EQ(LoadCryptFile("users.dat", "player-key"), plain);
-  // Without a key the lines come back joined with CR LF, whatever broke them.
+  // Without a key every line comes back followed by CR LF, whatever broke it.
   Put("plain.txt", "one\ntwo\r\nthree\rfour\n");
-  EXPECT_EQ(LoadCryptFile("plain.txt", ""), "one\r\ntwo\r\nthree\r\nfour");
+  EXPECT_EQ(LoadCryptFile("plain.txt", ""), "one\r\ntwo\r\nthree\r\nfour\r\n");
+  Put("last.txt", "no break at the end");
+  EXPECT_EQ(LoadCryptFile("last.txt", ""), "no break at the end\r\n");
   EXPECT_EQ(LoadCryptFile("missing.dat", "player-key"), "");
 }
 
