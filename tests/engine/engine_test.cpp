@@ -78,7 +78,6 @@ TEST_F(EngineTest, FailedLoadShutsDownOnceAndLogsOnlyAPreview) {
                          [](const std::string& l) { return l.rfind(" TEngine.LoadGame: Error data = ", 0) == 0; });
   ASSERT_NE(it, log.end());
   EXPECT_NE(it->find("length 302"), std::string::npos) << *it;
-  EXPECT_NE(it->find("length 302"), std::string::npos);
   EXPECT_LT(it->size(), 300u);
 }
 
