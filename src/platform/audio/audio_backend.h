@@ -192,7 +192,9 @@ class IAudioBackend {
 
   // --- Queries (diagnostics and tests) --------------------------------------
   virtual bool ChannelGetAttributes(Handle channel, ChannelAttributes& out) = 0;
-  // Playback position in whole milliseconds; -1 for a bad handle.
+  // Playback position in whole milliseconds: within the data for a sample
+  // channel, time since the start (repeats included) for a module; -1 for a
+  // bad handle.
   virtual int64_t ChannelGetPositionMs(Handle channel) = 0;
 };
 

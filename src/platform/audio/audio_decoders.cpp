@@ -154,6 +154,9 @@ std::unique_ptr<ModulePlayer> ModulePlayer::Load(const void* data, size_t length
       openmpt_module_create_from_memory2(data, length, openmpt_log_func_silent, nullptr,
                                          openmpt_error_func_ignore, nullptr, &error, nullptr, nullptr);
   if (!module) return nullptr;
+  // A song ends on its last row, not after a trailing fade, so that a
+  // channel's end is where the song says.
+  openmpt_module_ctl_set_text(module, "play.at_end", "stop");
   return std::unique_ptr<ModulePlayer>(new ModulePlayer(module));
 }
 

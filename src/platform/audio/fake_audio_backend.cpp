@@ -160,10 +160,10 @@ void FakeAudioBackend::Play(Channel& c, uint32_t ms) {
       c.state = kStopped;  // faded out; the position stays
       c.stopAfterFade = false;
     } else if (c.posMs >= c.lengthMs) {
-      if (c.loop)
-        c.posMs %= c.lengthMs;
-      else
+      if (!c.loop)
         StopChannel(c);
+      else if (c.sample)
+        c.posMs %= c.lengthMs;  // a module's position counts on through its repeats
     }
   }
 }
