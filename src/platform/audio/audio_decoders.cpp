@@ -162,7 +162,17 @@ std::unique_ptr<ModulePlayer> ModulePlayer::Load(const void* data, size_t length
 
 ModulePlayer::~ModulePlayer() { openmpt_module_destroy(module_); }
 
-void ModulePlayer::SetLoop(bool loop) { openmpt_module_set_repeat_count(module_, loop ? -1 : 0); }
+void ModulePlayer::SetLoop(bool loop) {
+  loop_ = loop;
+  openmpt_module_set_repeat_count(module_, loop ? -1 : 0);
+}
+
+bool ModulePlayer::AtEnd() const {
+  // The song position is exact to the frame; a jump back never reaches the
+  // duration, which is the time of the song's last row as played.
+  return !loop_ && openmpt_module_get_position_seconds(module_) >=
+                       openmpt_module_get_duration_seconds(module_) - 0.1 / kOutputRate;
+}
 
 void ModulePlayer::Rewind() { openmpt_module_set_position_seconds(module_, 0.0); }
 

@@ -43,11 +43,15 @@ class ModulePlayer {
   void Rewind();
   // Fills up to frames stereo frames; fewer means the song ended.
   size_t Render(float* stereo, size_t frames);
+  // The song has played its last frame (never while looping), known without
+  // waiting for a short read.
+  bool AtEnd() const;
   double DurationSeconds() const;
 
  private:
   explicit ModulePlayer(openmpt_module* module) : module_(module) {}
   openmpt_module* module_;
+  bool loop_ = false;
 };
 
 }  // namespace kalio::audio

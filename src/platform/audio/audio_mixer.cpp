@@ -457,7 +457,8 @@ void AudioMixer::MixVoice(Voice& v, float* out, size_t frames) {
       if (r->remaining > 0) segment = std::min(segment, static_cast<size_t>(r->remaining));
     }
     const size_t got = v.module ? FetchModule(v, tmp, segment) : FetchSample(v, tmp, segment);
-    const bool ended = v.module ? got < segment : (!v.loop && (v.pos >> 32) >= v.sample->pcm.frames);
+    const bool ended =
+        v.module ? got < segment || v.module->AtEnd() : (!v.loop && (v.pos >> 32) >= v.sample->pcm.frames);
 
     float* o = out + 2 * done;
     if (v.volume.remaining > 0 || v.pan.remaining > 0) {

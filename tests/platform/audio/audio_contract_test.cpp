@@ -390,8 +390,11 @@ TYPED_TEST(AudioContract, ModuleLoopsForEverOrEnds) {
   EXPECT_EQ(b.ChannelIsActive(once), kPaused);
   EXPECT_EQ(b.ChannelGetPositionMs(once), lengthMs / 2);
   b.ChannelPlay(once, false);
-  this->h_.Advance(lengthMs / 2 + 20);
+  this->h_.Advance(lengthMs / 2 - 10);
+  EXPECT_EQ(b.ChannelIsActive(once), kPlaying);
+  this->h_.Advance(10);
   EXPECT_EQ(b.ChannelIsActive(once), kStopped);
+  EXPECT_EQ(b.ChannelGetPositionMs(once), 0);
   this->h_.Advance(3 * lengthMs);
   EXPECT_EQ(b.ChannelIsActive(looped), kPlaying);
   EXPECT_GE(b.ChannelGetPositionMs(looped), 4 * lengthMs);
