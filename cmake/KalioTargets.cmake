@@ -36,11 +36,21 @@ function(kalio_test_suite name)
     return()
   endif()
   string(REGEX REPLACE "/.*" "" label ${ARG_DIR})
+  set(labels ${label} ${ARG_LABELS})
   add_executable(kalio_${name}_tests ${sources})
   target_include_directories(kalio_${name}_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(kalio_${name}_tests PRIVATE ${ARG_LIBS} kalio_testsupport
                         GTest::gtest GTest::gmock)
-  gtest_discover_tests(kalio_${name}_tests
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${label};${ARG_LABELS}" ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
+  # Properties whose values are lists do not survive gtest_discover_tests'
+  # PROPERTIES (a second label, the second variable of ENVIRONMENT vanish), so
+  # they are set by a script that ctest runs after the discovery.
+  gtest_discover_tests(kalio_${name}_tests DISCOVERY_MODE PRE_TEST TEST_LIST kalio_${name}_tests_list)
+  set(properties ${CMAKE_CURRENT_BINARY_DIR}/kalio_${name}_tests_properties.cmake)
+  file(WRITE ${properties}
+    "if(kalio_${name}_tests_list)\n"
+    "  set_tests_properties(\${kalio_${name}_tests_list} PROPERTIES\n"
+    "    LABELS \"${labels}\"\n"
+    "    ENVIRONMENT \"SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties})
 endfunction()
