@@ -456,29 +456,24 @@ void AudioMixer::MixVoice(Voice& v, float* out, size_t frames) {
     for (const Ramp* r : {&v.volume, &v.pan, &v.frequency}) {
       if (r->remaining > 0) segment = std::min(segment, static_cast<size_t>(r->remaining));
     }
-    const size_t got = v.module ? FetchModule(v, tmp, segment) : FetchSample(v, tmp, segment);
-    const bool ended =
-        v.module ? got < segment || v.module->AtEnd() : (!v.loop && (v.pos >> 32) >= v.sample->pcm.frames);
-
     float* o = out + 2 * done;
-    if (v.volume.remaining > 0 || v.pan.remaining > 0) {
-      for (size_t i = 0; i < got; ++i) {
-        const float vol = static_cast<float>(v.volume.At(static_cast<int64_t>(i)));
-        const float pan = static_cast<float>(v.pan.At(static_cast<int64_t>(i)));
-        o[2 * i] += tmp[2 * i] * LeftGain(vol, pan);
-        o[2 * i + 1] += tmp[2 * i + 1] * RightGain(vol, pan);
-      }
+    size_t got = 0;
+    bool ended = false;
+    if (v.module) {
+      got = v.module->Render(tmp, segment);
+      v.pos += got;
+      Accumulate(v, o, tmp, 2, got, 0);
+      ended = got < segment || v.module->AtEnd();
     } else {
-      const float vol = static_cast<float>(v.volume.value);
-      const float pan = static_cast<float>(v.pan.value);
-      const float gl = LeftGain(vol, pan);
-      const float gr = RightGain(vol, pan);
-      if (gl != 0 || gr != 0) {
-        for (size_t i = 0; i < got; ++i) {
-          o[2 * i] += tmp[2 * i] * gl;
-          o[2 * i + 1] += tmp[2 * i + 1] * gr;
-        }
+      const bool direct =
+          v.frequency.remaining == 0 && StepFor(v.frequency.value) == kOne && (v.pos & (kOne - 1)) == 0;
+      if (direct) {
+        got = MixSampleDirect(v, o, segment);
+      } else {
+        got = ResampleInto(v, tmp, segment);
+        Accumulate(v, o, tmp, 2, got, 0);
       }
+      ended = !v.loop && (v.pos >> 32) >= v.sample->pcm.frames;
     }
     v.volume.Advance(static_cast<int64_t>(got));
     v.pan.Advance(static_cast<int64_t>(got));
@@ -497,41 +492,94 @@ void AudioMixer::MixVoice(Voice& v, float* out, size_t frames) {
   }
 }
 
-size_t AudioMixer::FetchSample(Voice& v, float* tmp, size_t frames) {
+void AudioMixer::Accumulate(const Voice& v, float* out, const float* src, int channels, size_t n,
+                            size_t rampOffset) {
+  const bool stereo = channels == 2;
+  if (v.volume.remaining == 0 && v.pan.remaining == 0) {
+    const float vol = static_cast<float>(v.volume.value);
+    const float pan = static_cast<float>(v.pan.value);
+    const float gl = LeftGain(vol, pan);
+    const float gr = RightGain(vol, pan);
+    if (gl == 0 && gr == 0) return;
+    if (stereo) {
+      for (size_t i = 0; i < n; ++i) {
+        out[2 * i] += src[2 * i] * gl;
+        out[2 * i + 1] += src[2 * i + 1] * gr;
+      }
+    } else {
+      for (size_t i = 0; i < n; ++i) {
+        out[2 * i] += src[i] * gl;
+        out[2 * i + 1] += src[i] * gr;
+      }
+    }
+    return;
+  }
+  // Sliding: exact gains every few frames, linear in between. A volume slide
+  // alone is linear anyway; volume and pan together (or pan crossing the
+  // centre) bend by far less than a float's precision over such a stretch.
+  constexpr size_t kStretch = 32;
+  for (size_t start = 0; start < n; start += kStretch) {
+    const size_t len = std::min(kStretch, n - start);
+    const auto at = [&v](size_t frame) {
+      const auto f = static_cast<int64_t>(frame);
+      const float vol = static_cast<float>(v.volume.At(f));
+      const float pan = static_cast<float>(v.pan.At(f));
+      return std::pair{LeftGain(vol, pan), RightGain(vol, pan)};
+    };
+    const auto [l0, r0] = at(rampOffset + start);
+    const auto [l1, r1] = at(rampOffset + start + len);
+    const float dl = (l1 - l0) / static_cast<float>(len);
+    const float dr = (r1 - r0) / static_cast<float>(len);
+    float* o = out + 2 * start;
+    if (stereo) {
+      const float* s = src + 2 * start;
+      for (size_t i = 0; i < len; ++i) {
+        const auto fi = static_cast<float>(i);
+        o[2 * i] += s[2 * i] * (l0 + dl * fi);
+        o[2 * i + 1] += s[2 * i + 1] * (r0 + dr * fi);
+      }
+    } else {
+      const float* s = src + start;
+      for (size_t i = 0; i < len; ++i) {
+        const auto fi = static_cast<float>(i);
+        o[2 * i] += s[i] * (l0 + dl * fi);
+        o[2 * i + 1] += s[i] * (r0 + dr * fi);
+      }
+    }
+  }
+}
+
+size_t AudioMixer::MixSampleDirect(Voice& v, float* out, size_t frames) {
+  const PcmData& pcm = v.sample->pcm;
+  const uint64_t length = pcm.frames;
+  uint64_t idx = v.pos >> 32;
+  size_t produced = 0;
+  while (produced < frames && length > 0) {
+    if (idx >= length) {
+      if (!v.loop) break;
+      idx = 0;
+    }
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(frames - produced, length - idx));
+    Accumulate(v, out + 2 * produced, pcm.samples.data() + idx * pcm.channels, pcm.channels, n, produced);
+    idx += n;
+    produced += n;
+  }
+  if (idx >= length && v.loop) idx = 0;
+  v.pos = idx << 32;
+  return produced;
+}
+
+size_t AudioMixer::ResampleInto(Voice& v, float* tmp, size_t frames) {
   const PcmData& pcm = v.sample->pcm;
   const uint64_t length = pcm.frames;
   if (length == 0) return 0;
   const float* src = pcm.samples.data();
   const bool stereo = pcm.channels == 2;
-  const uint64_t unitStep = StepFor(v.frequency.value);
-  size_t produced = 0;
-
-  if (v.frequency.remaining == 0 && unitStep == kOne && (v.pos & (kOne - 1)) == 0) {
-    // Same rate as the output: straight copies, wrapping when looping.
-    uint64_t idx = v.pos >> 32;
-    while (produced < frames) {
-      if (idx >= length) {
-        if (!v.loop) break;
-        idx = 0;
-      }
-      const size_t n = static_cast<size_t>(std::min<uint64_t>(frames - produced, length - idx));
-      float* t = tmp + 2 * produced;
-      if (stereo) {
-        std::memcpy(t, src + 2 * idx, n * 2 * sizeof(float));
-      } else {
-        const float* s = src + idx;
-        for (size_t i = 0; i < n; ++i) t[2 * i] = t[2 * i + 1] = s[i];
-      }
-      idx += n;
-      produced += n;
-    }
-    if (idx >= length && v.loop) idx = 0;
-    v.pos = idx << 32;
-    return produced;
-  }
-
-  // Another rate: linear interpolation between neighbouring frames.
+  const bool sliding = v.frequency.remaining > 0;
+  const uint64_t fixedStep = StepFor(v.frequency.value);
+  constexpr float kFrac = 1.0f / 4294967296.0f;
   uint64_t pos = v.pos;
+  size_t produced = 0;
   while (produced < frames) {
     uint64_t idx = pos >> 32;
     if (idx >= length) {
@@ -539,8 +587,29 @@ size_t AudioMixer::FetchSample(Voice& v, float* tmp, size_t frames) {
       pos -= (idx / length) * length << 32;
       idx = pos >> 32;
     }
+    if (!sliding && idx + 1 < length) {
+      // A run that stays clear of the data's end needs no checks per frame.
+      const uint64_t lastSafe = ((length - 1) << 32) - 1;  // keeps idx + 1 inside
+      uint64_t run = (lastSafe - pos) / fixedStep + 1;
+      run = std::min<uint64_t>(run, frames - produced);
+      float* t = tmp + 2 * produced;
+      for (uint64_t i = 0; i < run; ++i) {
+        const uint64_t k = pos >> 32;
+        const float frac = static_cast<float>(pos & (kOne - 1)) * kFrac;
+        if (stereo) {
+          t[2 * i] = src[2 * k] + (src[2 * k + 2] - src[2 * k]) * frac;
+          t[2 * i + 1] = src[2 * k + 1] + (src[2 * k + 3] - src[2 * k + 1]) * frac;
+        } else {
+          t[2 * i] = t[2 * i + 1] = src[k] + (src[k + 1] - src[k]) * frac;
+        }
+        pos += fixedStep;
+      }
+      produced += run;
+      continue;
+    }
+    // The last frame (its neighbour wraps or is itself), or a sliding rate.
     const uint64_t next = idx + 1 < length ? idx + 1 : (v.loop ? 0 : idx);
-    const float frac = static_cast<float>(pos & (kOne - 1)) * (1.0f / 4294967296.0f);
+    const float frac = static_cast<float>(pos & (kOne - 1)) * kFrac;
     float* t = tmp + 2 * produced;
     if (stereo) {
       t[0] = src[2 * idx] + (src[2 * next] - src[2 * idx]) * frac;
@@ -548,18 +617,12 @@ size_t AudioMixer::FetchSample(Voice& v, float* tmp, size_t frames) {
     } else {
       t[0] = t[1] = src[idx] + (src[next] - src[idx]) * frac;
     }
-    pos += v.frequency.remaining > 0 ? StepFor(v.frequency.At(static_cast<int64_t>(produced))) : unitStep;
+    pos += sliding ? StepFor(v.frequency.At(static_cast<int64_t>(produced))) : fixedStep;
     ++produced;
   }
   if (v.loop && (pos >> 32) >= length) pos -= ((pos >> 32) / length) * length << 32;
   v.pos = pos;
   return produced;
-}
-
-size_t AudioMixer::FetchModule(Voice& v, float* tmp, size_t frames) {
-  const size_t got = v.module->Render(tmp, frames);
-  v.pos += got;
-  return got;
 }
 
 }  // namespace kalio::audio

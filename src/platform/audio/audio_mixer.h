@@ -114,8 +114,14 @@ class AudioMixer : public IAudioBackend {
   static void EndSlides(Voice& v);
   void FreeAll();
   void MixVoice(Voice& v, float* out, size_t frames);
-  size_t FetchSample(Voice& v, float* tmp, size_t frames);
-  size_t FetchModule(Voice& v, float* tmp, size_t frames);
+  // Adds n frames of src (mono or stereo) with the voice's gains, which are
+  // those of its slides rampOffset frames into the current segment.
+  static void Accumulate(const Voice& v, float* out, const float* src, int channels, size_t n,
+                         size_t rampOffset);
+  // Data at the output rate: mixed straight from the sample.
+  size_t MixSampleDirect(Voice& v, float* out, size_t frames);
+  // Any other rate: interpolated into tmp (stereo).
+  size_t ResampleInto(Voice& v, float* tmp, size_t frames);
 
   mutable std::mutex mutex_;
   std::atomic<int> error_{kAudioOk};
