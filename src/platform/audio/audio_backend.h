@@ -18,6 +18,8 @@
 //   to Volume::FadeOutAndStop() fades to 0 and then stops the channel but
 //   keeps its position; ChannelPlay without restart continues from there, as it
 //   does after ChannelPause. Setting an attribute ends its slide.
+// - A channel that plays to the end of its data (not looping) stops and
+//   rewinds; ChannelStop rewinds too.
 // - ChannelIsActive answers kStopped, kPlaying or kPaused.
 // - Pause() (the whole device, e.g. while the window is unfocused) freezes
 //   every channel without changing its status.

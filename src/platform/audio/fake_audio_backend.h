@@ -1,6 +1,7 @@
 // An audio backend for tests: no sound, channels that run in virtual time.
 // A loaded sound lasts as long as its data says (see MakeSound); Advance()
-// moves every playing channel and every slide forward. Each call that
+// moves every playing channel and every slide forward (a frequency attribute
+// is kept but does not change the pace). Each call that
 // changes something is written to a call log for tests to assert on.
 #pragma once
 
