@@ -19,19 +19,38 @@ function(kalio_subsystem name)
   target_link_libraries(kalio_${name} PUBLIC kalio_options ${ARGN})
 endfunction()
 
-# kalio_test_suite(NAME LIBS...): one GoogleTest executable from
-# tests/NAME/*.cpp, each test labelled NAME.
+# kalio_test_suite(NAME [DIR dir] [EXCLUDE dirs...] LIBS... LABELS...): one
+# GoogleTest executable kalio_NAME_tests from tests/DIR/*.cpp (DIR defaults to
+# NAME) without the EXCLUDEd subfolders, each test labelled with DIR's first
+# folder and LABELS.
 function(kalio_test_suite name)
-  cmake_parse_arguments(ARG "" "" "LIBS;LABELS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${name}/*.cpp)
+  cmake_parse_arguments(ARG "" "DIR" "LIBS;LABELS;EXCLUDE" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR ${name})
+  endif()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${ARG_DIR}/*.cpp)
+  foreach(excluded ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/tests/${excluded}/")
+  endforeach()
   if(NOT sources)
     return()
   endif()
+  string(REGEX REPLACE "/.*" "" label ${ARG_DIR})
+  set(labels ${label} ${ARG_LABELS})
   add_executable(kalio_${name}_tests ${sources})
   target_include_directories(kalio_${name}_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(kalio_${name}_tests PRIVATE ${ARG_LIBS} kalio_testsupport
                         GTest::gtest GTest::gmock)
-  gtest_discover_tests(kalio_${name}_tests
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${name};${ARG_LABELS}" ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy")
+  # Properties whose values are lists do not survive gtest_discover_tests'
+  # PROPERTIES (a second label, the second variable of ENVIRONMENT vanish), so
+  # they are set by a script that ctest runs after the discovery.
+  gtest_discover_tests(kalio_${name}_tests DISCOVERY_MODE PRE_TEST TEST_LIST kalio_${name}_tests_list)
+  set(properties ${CMAKE_CURRENT_BINARY_DIR}/kalio_${name}_tests_properties.cmake)
+  file(WRITE ${properties}
+    "if(kalio_${name}_tests_list)\n"
+    "  set_tests_properties(\${kalio_${name}_tests_list} PROPERTIES\n"
+    "    LABELS \"${labels}\"\n"
+    "    ENVIRONMENT \"SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties})
 endfunction()
