@@ -391,12 +391,11 @@ bool TSurface::DrawRotated(ISurface* source, TPointF centre, double offsetX, dou
   const double cs = std::cos(rad), sn = std::sin(rad);
   const double stepX = std::trunc(65536.0 / scaleX), stepY = std::trunc(65536.0 / scaleY);
   // Inverse mapping: destination (x, y) relative to the centre, rotated back
-  // by the angle and divided by the scale, plus the offset, in 16.16.
-  const double uxStep = stepX * cs, uyStep = stepX * sn;
-  const double vxStep = -stepY * sn, vyStep = stepY * cs;
-  // Along a row the walk adds whole fixed-point steps.
-  const int64_t uxFixed = static_cast<int64_t>(uxStep), vxFixed = static_cast<int64_t>(vxStep);
-  const double baseU = (offsetX + centre.x) * 65536.0, baseV = (offsetY + centre.y) * 65536.0;
+  // by the angle and divided by the scale, plus the offset, in 16.16 with
+  // whole fixed-point steps.
+  const int64_t uxStep = static_cast<int64_t>(stepX * cs), uyStep = static_cast<int64_t>(stepX * sn);
+  const int64_t vxStep = static_cast<int64_t>(-stepY * sn), vyStep = static_cast<int64_t>(stepY * cs);
+  const int64_t baseU = Fixed(offsetX + centre.x), baseV = Fixed(offsetY + centre.y);
   const bool quarterTurn = std::fmod(angleDegrees, 90.0) == 0;
   const bool useSmooth =
       smooth && (scaleX != 1 || scaleY != 1 || offsetX != 0 || offsetY != 0 || !quarterTurn);
@@ -420,10 +419,10 @@ bool TSurface::DrawRotated(ISurface* source, TPointF centre, double offsetX, dou
   }
   for (int y = box.top; y < box.bottom; ++y) {
     const double dx0 = box.left - centre.x, dy = y - centre.y;
-    int64_t u = static_cast<int64_t>(std::nearbyint(baseU + dx0 * uxStep + dy * uyStep));
-    int64_t v = static_cast<int64_t>(std::nearbyint(baseV + dx0 * vxStep + dy * vyStep));
+    int64_t u = baseU + static_cast<int64_t>(std::nearbyint(dx0 * double(uxStep) + dy * double(uyStep)));
+    int64_t v = baseV + static_cast<int64_t>(std::nearbyint(dx0 * double(vxStep) + dy * double(vyStep)));
     uint8_t* dst = GetPixelPtr(box.left, y);
-    for (int x = box.left; x < box.right; ++x, u += uxFixed, v += vxFixed, dst += 4)
+    for (int x = box.left; x < box.right; ++x, u += uxStep, v += vxStep, dst += 4)
       Resample(dst, source, u, v, useSmooth);
   }
   return true;

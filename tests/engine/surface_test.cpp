@@ -262,6 +262,21 @@ TEST(SurfaceTest, DrawRotatedQuarterTurnAndUniformScale) {
   EXPECT_EQ(wide->GetPixel(3, 0), Argb(0, 5, 5, 5));
 }
 
+TEST(SurfaceTest, DrawRotatedWritesOnlyTheWidenedBoxOfTheRotatedSource) {
+  Ref<TSurface> src = Make(2, 2, true, Numbered(4));
+  const uint32_t old = Argb(255, 7, 7, 7);
+  Ref<TSurface> dst = Make(20, 20, true, std::vector<uint32_t>(400, old));
+  // Source point (1, 1) sits on the centre (10, 10).
+  EXPECT_TRUE(dst->DrawRotated(src.get(), {10, 10}, -9, -9, 1, 1, false, 45));
+  EXPECT_EQ(dst->GetPixel(10, 10), src->GetPixel(1, 1));
+  // The rotated 2 x 2 spans about 1.5 pixels around the centre; two more
+  // on each side may turn transparent, nothing beyond is written.
+  EXPECT_EQ(dst->GetPixel(10, 5), old);
+  EXPECT_EQ(dst->GetPixel(14, 10), old);
+  EXPECT_EQ(dst->GetPixel(0, 0), old);
+  EXPECT_EQ(dst->GetPixel(10, 7) >> 24, 0u);
+}
+
 TEST(SurfaceTest, DrawSubPixelCopiesOrBlendsAtTheFraction) {
   Ref<TSurface> src = Make(1, 1, true, {Argb(255, 0, 0, 200)});
   Ref<TSurface> dst = Make(4, 2, true);
