@@ -333,21 +333,20 @@ bool TSurface::MaskedCopy(ISurface* source, const TRect& sourceRect, const TRect
 
 // ---- Resampling ----
 
-void TSurface::Resample(uint8_t* dst, const ISurface* source, int64_t u, int64_t v, bool smooth) const {
-  const int sw = source->GetWidth(), sh = source->GetHeight();
+void TSurface::Resample(uint8_t* dst, const SourceView& src, int64_t u, int64_t v, bool smooth) const {
   const int64_t x0 = u >> 16, y0 = v >> 16;
   if (!smooth) {
-    if (x0 >= 0 && y0 >= 0 && x0 < sw && y0 < sh)
-      std::memcpy(dst, source->GetScanLine(int(y0)) + x0 * 4, 4);
+    if (x0 >= 0 && y0 >= 0 && x0 < src.width && y0 < src.height)
+      std::memcpy(dst, src.pixels + y0 * src.stride + x0 * 4, 4);
     else
       dst[3] = 0;
-  } else if (x0 < -1 || y0 < -1 || x0 >= sw || y0 >= sh) {
+  } else if (x0 < -1 || y0 < -1 || x0 >= src.width || y0 >= src.height) {
     // None of the four neighbours is a source pixel.
     dst[3] = 0;
   } else {
     uint32_t here;
     std::memcpy(&here, dst, 4);
-    const uint32_t p = blend::BilinearSample(source->GetScanLine(0), sw, sh, source->GetStride(), u, v, here);
+    const uint32_t p = blend::BilinearSample(src.pixels, src.width, src.height, src.stride, u, v, here);
     std::memcpy(dst, &p, 4);
   }
   Force(dst, hasAlpha_);
@@ -370,11 +369,12 @@ bool TSurface::Stretch(ISurface* source, bool smooth, double offsetX, double off
   int64_t u0 = Fixed(offsetX), v0 = Fixed(offsetY);
   if (stepX < 0) u0 += int64_t(source->GetWidth()) * 65536 + stepX;
   if (stepY < 0) v0 += int64_t(source->GetHeight()) * 65536 + stepY;
+  const SourceView view = ViewOf(source);
   for (int y = 0; y < height_; ++y) {
     const int64_t v = v0 + int64_t(y) * stepY;
     uint8_t* dst = GetPixelPtr(0, y);
     int64_t u = u0;
-    for (int x = 0; x < width_; ++x, u += stepX, dst += 4) Resample(dst, source, u, v, useSmooth);
+    for (int x = 0; x < width_; ++x, u += stepX, dst += 4) Resample(dst, view, u, v, useSmooth);
   }
   return true;
 }
@@ -417,13 +417,14 @@ bool TSurface::DrawRotated(ISurface* source, TPointF centre, double offsetX, dou
                     box);
     if (box.IsEmpty()) return false;
   }
+  const SourceView view = ViewOf(source);
   for (int y = box.top; y < box.bottom; ++y) {
     const double dx0 = box.left - centre.x, dy = y - centre.y;
     int64_t u = baseU + static_cast<int64_t>(std::nearbyint(dx0 * double(uxStep) + dy * double(uyStep)));
     int64_t v = baseV + static_cast<int64_t>(std::nearbyint(dx0 * double(vxStep) + dy * double(vyStep)));
     uint8_t* dst = GetPixelPtr(box.left, y);
     for (int x = box.left; x < box.right; ++x, u += uxStep, v += vxStep, dst += 4)
-      Resample(dst, source, u, v, useSmooth);
+      Resample(dst, view, u, v, useSmooth);
   }
   return true;
 }
@@ -456,13 +457,17 @@ bool TSurface::DrawSubPixel(ISurface* source, double x, double y) {
   // 0 <= x, y < 1: every destination pixel the shifted source touches,
   // blending its edges with what is already there.
   const int64_t fu = Fixed(fx), fv = Fixed(fy);
-  TRect box = Intersect(TRect{0, 0, sw + 1, sh + 1}, TRect{0, 0, width_, height_});
+  // With no fraction along an axis the extra row (column) would map wholly
+  // outside the source and be cleared for nothing.
+  TRect box =
+      Intersect(TRect{0, 0, sw + (fu > 0 ? 1 : 0), sh + (fv > 0 ? 1 : 0)}, TRect{0, 0, width_, height_});
   if (clipping_) box = Intersect(box, clipRect_);
   if (box.IsEmpty()) return false;
+  const SourceView view = ViewOf(source);
   for (int row = box.top; row < box.bottom; ++row) {
     uint8_t* dst = GetPixelPtr(box.left, row);
     for (int col = box.left; col < box.right; ++col, dst += 4)
-      Resample(dst, source, int64_t(col) * 65536 - fu, int64_t(row) * 65536 - fv, true);
+      Resample(dst, view, int64_t(col) * 65536 - fu, int64_t(row) * 65536 - fv, true);
   }
   return true;
 }

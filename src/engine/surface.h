@@ -171,8 +171,16 @@ class TSurface : public virtual TAbstractObject, public ISurface {
                 const TRect& destRect);
   bool FillOnce(uint32_t colour, ISurface* mask, BlendMode mode, int opacity, const TRect& destRect,
                 const TRect& sourceRect);
-  // Writes a resampled pixel: nearest or bilinear from source at (u, v).
-  void Resample(uint8_t* dst, const ISurface* source, int64_t u, int64_t v, bool smooth) const;
+  // The source pixels of a resampling, read once rather than per pixel.
+  struct SourceView {
+    const uint8_t* pixels;
+    int width, height, stride;
+  };
+  static SourceView ViewOf(const ISurface* s) {
+    return SourceView{s->GetScanLine(0), s->GetWidth(), s->GetHeight(), s->GetStride()};
+  }
+  // Writes a resampled pixel: nearest or bilinear from the source at (u, v).
+  void Resample(uint8_t* dst, const SourceView& source, int64_t u, int64_t v, bool smooth) const;
 
   int width_ = 0;
   int height_ = 0;
