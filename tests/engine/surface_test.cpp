@@ -286,9 +286,10 @@ TEST(SurfaceTest, DrawSubPixelCopiesOrBlendsAtTheFraction) {
   // Half a pixel to the right: both covered pixels get half of the source
   // (alpha 127), the rest is untouched.
   dst->Clear();
+  dst->SetPixel(0, 1, Argb(255, 1, 1, 1));
   EXPECT_TRUE(dst->DrawSubPixel(src.get(), 0.5, 0));
-  EXPECT_EQ(Pixels(*dst),
-            (std::vector<uint32_t>{Argb(127, 0, 0, 100), Argb(127, 0, 0, 100), 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(Pixels(*dst), (std::vector<uint32_t>{Argb(127, 0, 0, 100), Argb(127, 0, 0, 100), 0, 0,
+                                                 Argb(255, 1, 1, 1), 0, 0, 0}));
 
   // Beyond the first pixel the shifted copy is placed whole.
   dst->Clear();
