@@ -199,6 +199,7 @@ const Kernels& ScalarKernels() {
        DrawMode<kDrawOverlay>, DrawMode<kDrawLinearLight>, DrawMode<kDrawAddition>, DrawMaxOpaque},
       {FillSolid, FillNoMask, FillMask, FillMode<kDrawScreen>, FillMode<kDrawOverlay>,
        FillMode<kDrawLinearLight>, FillMode<kDrawAddition>, FillMaxOpaque},
+      BilinearSample,
   };
   return kernels;
 }

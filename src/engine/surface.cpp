@@ -333,6 +333,11 @@ bool TSurface::MaskedCopy(ISurface* source, const TRect& sourceRect, const TRect
 
 // ---- Resampling ----
 
+TSurface::SourceView TSurface::ViewOf(const ISurface* s) {
+  return SourceView{s->GetScanLine(0), s->GetWidth(), s->GetHeight(), s->GetStride(),
+                    blend::ActiveKernels().bilinear};
+}
+
 void TSurface::Resample(uint8_t* dst, const SourceView& src, int64_t u, int64_t v, bool smooth) const {
   const int64_t x0 = u >> 16, y0 = v >> 16;
   if (!smooth) {
@@ -346,7 +351,7 @@ void TSurface::Resample(uint8_t* dst, const SourceView& src, int64_t u, int64_t 
   } else {
     uint32_t here;
     std::memcpy(&here, dst, 4);
-    const uint32_t p = blend::BilinearSample(src.pixels, src.width, src.height, src.stride, u, v, here);
+    const uint32_t p = src.bilinear(src.pixels, src.width, src.height, src.stride, u, v, here);
     std::memcpy(dst, &p, 4);
   }
   Force(dst, hasAlpha_);

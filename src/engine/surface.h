@@ -175,10 +175,9 @@ class TSurface : public virtual TAbstractObject, public ISurface {
   struct SourceView {
     const uint8_t* pixels;
     int width, height, stride;
+    uint32_t (*bilinear)(const uint8_t*, int, int, int, int64_t, int64_t, uint32_t);
   };
-  static SourceView ViewOf(const ISurface* s) {
-    return SourceView{s->GetScanLine(0), s->GetWidth(), s->GetHeight(), s->GetStride()};
-  }
+  static SourceView ViewOf(const ISurface* s);
   // Writes a resampled pixel: nearest or bilinear from the source at (u, v).
   void Resample(uint8_t* dst, const SourceView& source, int64_t u, int64_t v, bool smooth) const;
 

@@ -276,6 +276,27 @@ TEST(BlendKernels, AcceleratedSetsMatchOnEveryAlphaPair) {
   }
 }
 
+TEST(BlendKernels, AcceleratedBilinearMatchesScalarReference) {
+  std::vector<const blend::Kernels*> sets;
+  if (auto* k = blend::Sse2Kernels()) sets.push_back(k);
+  if (auto* k = blend::Avx2Kernels()) sets.push_back(k);
+  if (sets.empty()) GTEST_SKIP() << "no accelerated set on this processor";
+  std::mt19937 rng(99);
+  for (int t = 0; t < 3000; ++t) {
+    const int w = 1 + int(rng() % 5), h = 1 + int(rng() % 5);
+    std::vector<uint8_t> px(size_t(w) * h * 4);
+    for (auto& b : px) b = uint8_t(rng());
+    // Positions over the source and the one-pixel ring around it.
+    const int64_t u = int64_t(rng() % uint32_t((w + 1) * 65536)) - 65536;
+    const int64_t v = int64_t(rng() % uint32_t((h + 1) * 65536)) - 65536;
+    const uint32_t outside = uint32_t(rng());
+    const uint32_t want = blend::BilinearSample(px.data(), w, h, w * 4, u, v, outside);
+    for (const blend::Kernels* set : sets)
+      ASSERT_EQ(set->bilinear(px.data(), w, h, w * 4, u, v, outside), want)
+          << set->name << " u " << u << " v " << v << " size " << w << "x" << h;
+  }
+}
+
 TEST(BlendModes, NamesRoundTrip) {
   for (int i = 0; i < kBlendModeCount; ++i) {
     const auto mode = static_cast<BlendMode>(i);
