@@ -49,10 +49,18 @@ enum FillKind : int {
 using DrawRowFn = void (*)(uint8_t* dst, const uint8_t* src, int count, const RowArgs& args);
 using FillRowFn = void (*)(uint8_t* dst, const uint8_t* mask, int count, const RowArgs& args);
 
+// Bilinear sample at 16.16 position (u, v) of a source (pixels, width,
+// height, stride); the one-pixel ring around the source reads `outside`
+// instead. Result 0xAARRGGBB, unforced. Only called for positions whose
+// four neighbours include at least one ring or source pixel.
+using BilinearFn = uint32_t (*)(const uint8_t* pixels, int width, int height, int stride, int64_t u,
+                                int64_t v, uint32_t outside);
+
 struct Kernels {
   const char* name;
   DrawRowFn draw[kDrawKindCount];
   FillRowFn fill[kFillKindCount];
+  BilinearFn bilinear;
 };
 
 const Kernels& ScalarKernels();
@@ -65,8 +73,7 @@ const Kernels& ActiveKernels();
 // Overrides the choice (benchmarks and tests); null restores the default.
 void SetActiveKernels(const Kernels* kernels);
 
-// Bilinear sample at 16.16 position (u, v) of a source; the one-pixel ring
-// around the source reads `outside` instead. Result 0xAARRGGBB, unforced.
+// The scalar reference of the bilinear sample.
 uint32_t BilinearSample(const uint8_t* pixels, int width, int height, int stride, int64_t u, int64_t v,
                         uint32_t outside);
 

@@ -3,7 +3,10 @@
 // handed out only when the processor reports AVX2, so the program still runs
 // on processors without it. Standard headers come before the pragma so that
 // no inline library function is emitted with AVX2 instructions.
+#include <immintrin.h>
+
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/blend.h"
 
@@ -11,10 +14,16 @@
 #define KALIO_HAVE_AVX2_SET 1
 #pragma GCC push_options
 #pragma GCC target("avx2")
+// Lambdas taking 32-byte registers draw a note about the ABI of AVX vectors
+// passed between functions compiled with and without AVX; they are all
+// inlined within this file, so no such call exists.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
 #define KALIO_VBYTES 32
 #define KALIO_SIMD_NS avx2
 #define KALIO_SIMD_NAME "avx2"
 #include "engine/blend_simd.inc"
+#pragma GCC diagnostic pop
 #pragma GCC pop_options
 #endif
 

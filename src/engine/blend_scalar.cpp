@@ -57,7 +57,7 @@ inline void ModePixel(uint8_t* d, const uint8_t* s, int c) {
 // ---- Draw ----
 
 void DrawCopy(uint8_t* d, const uint8_t* s, int n, const RowArgs&) {
-  std::memmove(d, s, static_cast<size_t>(n) * 4);
+  if (n > 0) std::memmove(d, s, static_cast<size_t>(n) * 4);
 }
 
 void DrawNormalOpaqueSrc(uint8_t* d, const uint8_t* s, int n, const RowArgs& a) {
@@ -199,6 +199,7 @@ const Kernels& ScalarKernels() {
        DrawMode<kDrawOverlay>, DrawMode<kDrawLinearLight>, DrawMode<kDrawAddition>, DrawMaxOpaque},
       {FillSolid, FillNoMask, FillMask, FillMode<kDrawScreen>, FillMode<kDrawOverlay>,
        FillMode<kDrawLinearLight>, FillMode<kDrawAddition>, FillMaxOpaque},
+      BilinearSample,
   };
   return kernels;
 }

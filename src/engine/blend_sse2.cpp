@@ -1,6 +1,9 @@
 // SSE2 row kernels: 16-byte vectors, two pixels per vector. SSE2 is part of
 // every x86-64 processor, so this set needs no run-time check there.
+#include <emmintrin.h>
+
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/blend.h"
 

@@ -333,21 +333,25 @@ bool TSurface::MaskedCopy(ISurface* source, const TRect& sourceRect, const TRect
 
 // ---- Resampling ----
 
-void TSurface::Resample(uint8_t* dst, const ISurface* source, int64_t u, int64_t v, bool smooth) const {
-  const int sw = source->GetWidth(), sh = source->GetHeight();
+TSurface::SourceView TSurface::ViewOf(const ISurface* s) {
+  return SourceView{s->GetScanLine(0), s->GetWidth(), s->GetHeight(), s->GetStride(),
+                    blend::ActiveKernels().bilinear};
+}
+
+void TSurface::Resample(uint8_t* dst, const SourceView& src, int64_t u, int64_t v, bool smooth) const {
   const int64_t x0 = u >> 16, y0 = v >> 16;
   if (!smooth) {
-    if (x0 >= 0 && y0 >= 0 && x0 < sw && y0 < sh)
-      std::memcpy(dst, source->GetScanLine(int(y0)) + x0 * 4, 4);
+    if (x0 >= 0 && y0 >= 0 && x0 < src.width && y0 < src.height)
+      std::memcpy(dst, src.pixels + y0 * src.stride + x0 * 4, 4);
     else
       dst[3] = 0;
-  } else if (x0 < -1 || y0 < -1 || x0 >= sw || y0 >= sh) {
+  } else if (x0 < -1 || y0 < -1 || x0 >= src.width || y0 >= src.height) {
     // None of the four neighbours is a source pixel.
     dst[3] = 0;
   } else {
     uint32_t here;
     std::memcpy(&here, dst, 4);
-    const uint32_t p = blend::BilinearSample(source->GetScanLine(0), sw, sh, source->GetStride(), u, v, here);
+    const uint32_t p = src.bilinear(src.pixels, src.width, src.height, src.stride, u, v, here);
     std::memcpy(dst, &p, 4);
   }
   Force(dst, hasAlpha_);
@@ -370,11 +374,12 @@ bool TSurface::Stretch(ISurface* source, bool smooth, double offsetX, double off
   int64_t u0 = Fixed(offsetX), v0 = Fixed(offsetY);
   if (stepX < 0) u0 += int64_t(source->GetWidth()) * 65536 + stepX;
   if (stepY < 0) v0 += int64_t(source->GetHeight()) * 65536 + stepY;
+  const SourceView view = ViewOf(source);
   for (int y = 0; y < height_; ++y) {
     const int64_t v = v0 + int64_t(y) * stepY;
     uint8_t* dst = GetPixelPtr(0, y);
     int64_t u = u0;
-    for (int x = 0; x < width_; ++x, u += stepX, dst += 4) Resample(dst, source, u, v, useSmooth);
+    for (int x = 0; x < width_; ++x, u += stepX, dst += 4) Resample(dst, view, u, v, useSmooth);
   }
   return true;
 }
@@ -391,12 +396,11 @@ bool TSurface::DrawRotated(ISurface* source, TPointF centre, double offsetX, dou
   const double cs = std::cos(rad), sn = std::sin(rad);
   const double stepX = std::trunc(65536.0 / scaleX), stepY = std::trunc(65536.0 / scaleY);
   // Inverse mapping: destination (x, y) relative to the centre, rotated back
-  // by the angle and divided by the scale, plus the offset, in 16.16.
-  const double uxStep = stepX * cs, uyStep = stepX * sn;
-  const double vxStep = -stepY * sn, vyStep = stepY * cs;
-  // Along a row the walk adds whole fixed-point steps.
-  const int64_t uxFixed = static_cast<int64_t>(uxStep), vxFixed = static_cast<int64_t>(vxStep);
-  const double baseU = (offsetX + centre.x) * 65536.0, baseV = (offsetY + centre.y) * 65536.0;
+  // by the angle and divided by the scale, plus the offset, in 16.16 with
+  // whole fixed-point steps.
+  const int64_t uxStep = static_cast<int64_t>(stepX * cs), uyStep = static_cast<int64_t>(stepX * sn);
+  const int64_t vxStep = static_cast<int64_t>(-stepY * sn), vyStep = static_cast<int64_t>(stepY * cs);
+  const int64_t baseU = Fixed(offsetX + centre.x), baseV = Fixed(offsetY + centre.y);
   const bool quarterTurn = std::fmod(angleDegrees, 90.0) == 0;
   const bool useSmooth =
       smooth && (scaleX != 1 || scaleY != 1 || offsetX != 0 || offsetY != 0 || !quarterTurn);
@@ -418,13 +422,14 @@ bool TSurface::DrawRotated(ISurface* source, TPointF centre, double offsetX, dou
                     box);
     if (box.IsEmpty()) return false;
   }
+  const SourceView view = ViewOf(source);
   for (int y = box.top; y < box.bottom; ++y) {
     const double dx0 = box.left - centre.x, dy = y - centre.y;
-    int64_t u = static_cast<int64_t>(std::nearbyint(baseU + dx0 * uxStep + dy * uyStep));
-    int64_t v = static_cast<int64_t>(std::nearbyint(baseV + dx0 * vxStep + dy * vyStep));
+    int64_t u = baseU + static_cast<int64_t>(std::nearbyint(dx0 * double(uxStep) + dy * double(uyStep)));
+    int64_t v = baseV + static_cast<int64_t>(std::nearbyint(dx0 * double(vxStep) + dy * double(vyStep)));
     uint8_t* dst = GetPixelPtr(box.left, y);
-    for (int x = box.left; x < box.right; ++x, u += uxFixed, v += vxFixed, dst += 4)
-      Resample(dst, source, u, v, useSmooth);
+    for (int x = box.left; x < box.right; ++x, u += uxStep, v += vxStep, dst += 4)
+      Resample(dst, view, u, v, useSmooth);
   }
   return true;
 }
@@ -457,13 +462,17 @@ bool TSurface::DrawSubPixel(ISurface* source, double x, double y) {
   // 0 <= x, y < 1: every destination pixel the shifted source touches,
   // blending its edges with what is already there.
   const int64_t fu = Fixed(fx), fv = Fixed(fy);
-  TRect box = Intersect(TRect{0, 0, sw + 1, sh + 1}, TRect{0, 0, width_, height_});
+  // With no fraction along an axis the extra row (column) would map wholly
+  // outside the source and be cleared for nothing.
+  TRect box =
+      Intersect(TRect{0, 0, sw + (fu > 0 ? 1 : 0), sh + (fv > 0 ? 1 : 0)}, TRect{0, 0, width_, height_});
   if (clipping_) box = Intersect(box, clipRect_);
   if (box.IsEmpty()) return false;
+  const SourceView view = ViewOf(source);
   for (int row = box.top; row < box.bottom; ++row) {
     uint8_t* dst = GetPixelPtr(box.left, row);
     for (int col = box.left; col < box.right; ++col, dst += 4)
-      Resample(dst, source, int64_t(col) * 65536 - fu, int64_t(row) * 65536 - fv, true);
+      Resample(dst, view, int64_t(col) * 65536 - fu, int64_t(row) * 65536 - fv, true);
   }
   return true;
 }

@@ -171,8 +171,15 @@ class TSurface : public virtual TAbstractObject, public ISurface {
                 const TRect& destRect);
   bool FillOnce(uint32_t colour, ISurface* mask, BlendMode mode, int opacity, const TRect& destRect,
                 const TRect& sourceRect);
-  // Writes a resampled pixel: nearest or bilinear from source at (u, v).
-  void Resample(uint8_t* dst, const ISurface* source, int64_t u, int64_t v, bool smooth) const;
+  // The source pixels of a resampling, read once rather than per pixel.
+  struct SourceView {
+    const uint8_t* pixels;
+    int width, height, stride;
+    uint32_t (*bilinear)(const uint8_t*, int, int, int, int64_t, int64_t, uint32_t);
+  };
+  static SourceView ViewOf(const ISurface* s);
+  // Writes a resampled pixel: nearest or bilinear from the source at (u, v).
+  void Resample(uint8_t* dst, const SourceView& source, int64_t u, int64_t v, bool smooth) const;
 
   int width_ = 0;
   int height_ = 0;

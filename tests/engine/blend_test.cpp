@@ -1,6 +1,8 @@
 // The blend formulas on worked pixels, run through every kernel set the
 // processor has, and randomized byte equality of the accelerated kernels
 // with the scalar reference.
+#include "engine/blend.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/blend.h"
 #include "engine/surface.h"
 
 namespace kalio {
@@ -69,8 +70,8 @@ TEST_P(BlendTable, DrawWorkedPixels) {
       // da = 0 selects the copy even on an opaque surface, then alpha is forced.
       {"half-transparent onto fresh opaque surface", BlendMode::Normal, 255, Argb(128, 10, 20, 30), true,
        Argb(0, 0, 0, 0), false, Argb(255, 10, 20, 30)},
-      {"normal with opacity", BlendMode::Normal, 128, Argb(255, 200, 0, 0), true, Argb(200, 100, 0, 0),
-       true, Argb(200 + (55 * 127 >> 8), 149, 0, 0)},
+      {"normal with opacity", BlendMode::Normal, 128, Argb(255, 200, 0, 0), true, Argb(200, 100, 0, 0), true,
+       Argb(200 + (55 * 127 >> 8), 149, 0, 0)},
       {"normal with opacity onto da 0", BlendMode::Normal, 128, Argb(255, 200, 7, 0), true,
        Argb(0, 100, 0, 0), true, Argb(127, 200, 7, 0)},
       {"opaque source with opacity", BlendMode::Normal, 128, Argb(255, 200, 0, 0), false,
@@ -84,8 +85,8 @@ TEST_P(BlendTable, DrawWorkedPixels) {
       // Source alpha 255 at opacity 255 gives c = 254; with 255 the result would be 254.
       {"screen at op 255 uses 254", BlendMode::Screen, 255, Argb(255, 255, 0, 0), true, Argb(0, 0, 0, 0),
        true, Argb(254, 253, 0, 0)},
-      {"screen mid values", BlendMode::Screen, 255, Argb(255, 100, 100, 100), true,
-       Argb(200, 100, 100, 100), true, Argb(255, 159, 159, 159)},
+      {"screen mid values", BlendMode::Screen, 255, Argb(255, 100, 100, 100), true, Argb(200, 100, 100, 100),
+       true, Argb(255, 159, 159, 159)},
       {"overlay d = 127 multiplies", BlendMode::Overlay, 255, Argb(255, 200, 200, 200), true,
        Argb(100, 127, 127, 127), true, Argb(254, 196, 196, 196)},
       {"overlay d = 128 screens", BlendMode::Overlay, 255, Argb(255, 200, 200, 200), true,
@@ -133,15 +134,15 @@ struct FillCase {
 
 TEST_P(BlendTable, FillColorWorkedPixels) {
   const FillCase cases[] = {
-      {"solid fill forces alpha", BlendMode::Normal, 255, Argb(255, 1, 2, 3), 0, false, Argb(7, 9, 9, 9), false,
-       Argb(255, 1, 2, 3)},
+      {"solid fill forces alpha", BlendMode::Normal, 255, Argb(255, 1, 2, 3), 0, false, Argb(7, 9, 9, 9),
+       false, Argb(255, 1, 2, 3)},
       // e = 128: (128 * 200 + 127 * 100 + 255) >> 8 = 150.
       {"fill without mask at half strength", BlendMode::Normal, 128, Argb(255, 200, 0, 0), 0, false,
        Argb(100, 100, 0, 0), true, Argb(128, 150, 0, 0)},
       {"fill without mask keeps higher alpha", BlendMode::Normal, 255, Argb(128, 200, 0, 0), 0, false,
        Argb(200, 100, 0, 0), true, Argb(200, 150, 0, 0)},
-      {"fill without mask onto da 0", BlendMode::Normal, 128, Argb(255, 200, 1, 2), 0, false, Argb(0, 100, 0, 0),
-       true, Argb(128, 200, 1, 2)},
+      {"fill without mask onto da 0", BlendMode::Normal, 128, Argb(255, 200, 1, 2), 0, false,
+       Argb(0, 100, 0, 0), true, Argb(128, 200, 1, 2)},
       {"fill through mask alpha 128", BlendMode::Normal, 255, Argb(255, 200, 0, 0), Argb(128, 0, 0, 0), true,
        Argb(255, 100, 0, 0), true, Argb(255, 150, 0, 0)},
       {"fill through mask onto da 0", BlendMode::Normal, 255, Argb(255, 200, 0, 0), Argb(128, 0, 0, 0), true,
@@ -151,11 +152,11 @@ TEST_P(BlendTable, FillColorWorkedPixels) {
       // c = ((255 + 1) * 128) >> 8 = 128.
       {"fill through mask at half opacity", BlendMode::Normal, 128, Argb(255, 200, 0, 0), Argb(255, 0, 0, 0),
        true, Argb(255, 100, 0, 0), false, Argb(255, 150, 0, 0)},
-      {"fill through mask, c rounds to 0", BlendMode::Normal, 1, Argb(255, 200, 0, 0), Argb(100, 0, 0, 0), true,
-       Argb(55, 100, 0, 0), true, Argb(55, 100, 0, 0)},
+      {"fill through mask, c rounds to 0", BlendMode::Normal, 1, Argb(255, 200, 0, 0), Argb(100, 0, 0, 0),
+       true, Argb(55, 100, 0, 0), true, Argb(55, 100, 0, 0)},
       // c = (255 * ((255 * 255) >> 8)) >> 8 = 253.
-      {"fill screen", BlendMode::Screen, 255, Argb(255, 255, 0, 0), Argb(255, 0, 0, 0), true, Argb(0, 0, 0, 0),
-       true, Argb(253, 252, 0, 0)},
+      {"fill screen", BlendMode::Screen, 255, Argb(255, 255, 0, 0), Argb(255, 0, 0, 0), true,
+       Argb(0, 0, 0, 0), true, Argb(253, 252, 0, 0)},
       {"fill addition through mask 128", BlendMode::Addition, 255, Argb(255, 200, 0, 0), Argb(128, 0, 0, 0),
        true, Argb(255, 10, 0, 0), true, Argb(254, 109, 0, 0)},
       {"fill max opaque", BlendMode::MaxOpaque, 255, Argb(9, 1, 2, 3), Argb(255, 0, 0, 0), true,
@@ -272,6 +273,27 @@ TEST(BlendKernels, AcceleratedSetsMatchOnEveryAlphaPair) {
         ASSERT_EQ(got, want) << "fill kind " << kind << " op " << op << " m " << sa;
       }
     }
+  }
+}
+
+TEST(BlendKernels, AcceleratedBilinearMatchesScalarReference) {
+  std::vector<const blend::Kernels*> sets;
+  if (auto* k = blend::Sse2Kernels()) sets.push_back(k);
+  if (auto* k = blend::Avx2Kernels()) sets.push_back(k);
+  if (sets.empty()) GTEST_SKIP() << "no accelerated set on this processor";
+  std::mt19937 rng(99);
+  for (int t = 0; t < 3000; ++t) {
+    const int w = 1 + int(rng() % 5), h = 1 + int(rng() % 5);
+    std::vector<uint8_t> px(size_t(w) * h * 4);
+    for (auto& b : px) b = uint8_t(rng());
+    // Positions over the source and the one-pixel ring around it.
+    const int64_t u = int64_t(rng() % uint32_t((w + 1) * 65536)) - 65536;
+    const int64_t v = int64_t(rng() % uint32_t((h + 1) * 65536)) - 65536;
+    const uint32_t outside = uint32_t(rng());
+    const uint32_t want = blend::BilinearSample(px.data(), w, h, w * 4, u, v, outside);
+    for (const blend::Kernels* set : sets)
+      ASSERT_EQ(set->bilinear(px.data(), w, h, w * 4, u, v, outside), want)
+          << set->name << " u " << u << " v " << v << " size " << w << "x" << h;
   }
 }
 
