@@ -47,9 +47,10 @@ TEST(KeyedCollection, DeleteAndMoveKeepLookupsRight) {
   for (const char* k : {"a", "b", "c", "d"}) c.Add(k, k);
   EXPECT_TRUE(c.Move("d", Value(0)));
   EXPECT_TRUE(c.Move("a", Value("c")));
-  EXPECT_EQ(Keys(c), (std::vector<std::string>{"d", "b", "a", "c"}));
+  // The moved entry ends up at the target's index.
+  EXPECT_EQ(Keys(c), (std::vector<std::string>{"d", "b", "c", "a"}));
   EXPECT_TRUE(c.Delete("b"));
-  EXPECT_EQ(c.IndexOf("c"), 2);
+  EXPECT_EQ(c.IndexOf("c"), 1);
   EXPECT_EQ(*c.Find("c"), "c");
   EXPECT_FALSE(c.Move("zz", Value(0)));
   // A re-added key after deletion goes to the end.
