@@ -64,6 +64,37 @@ TEST(KeyedCollection, ManyKeysNeverDisplaceEachOther) {
   for (int i = 0; i < 20000; ++i) ASSERT_EQ(*c.Find("KEY" + std::to_string(i)), i);
 }
 
+TEST(KeyedCollection, CollidingHashesKeepBothKeys) {
+  struct OneBucket {
+    size_t operator()(const std::string&) const { return 42; }
+  };
+  TKeyedCollection<int, OneBucket> c;
+  EXPECT_TRUE(c.Add("first", 1));
+  EXPECT_TRUE(c.Add("second", 2));
+  EXPECT_FALSE(c.Add("SECOND", 3));
+  EXPECT_EQ(*c.Find("First"), 1);
+  EXPECT_EQ(*c.Find("second"), 2);
+  EXPECT_TRUE(c.Delete("first"));
+  EXPECT_EQ(*c.Find("second"), 2);
+  EXPECT_EQ(c.Find("first"), nullptr);
+}
+
+TEST(KeyedCollection, OwningAndPlainPointerKinds) {
+  TObjectCollection<std::string> owned;
+  owned.Add("a", std::make_unique<std::string>("x"));
+  EXPECT_FALSE(owned.Add("A", std::make_unique<std::string>("y")));
+  EXPECT_EQ(**owned.Find("a"), "x");
+  owned.AddGenerated(std::make_unique<std::string>("z"));
+  owned.DeleteAt(0);
+  EXPECT_EQ(owned.Count(), 1);
+
+  std::string target = "t";
+  TPointerCollection<std::string> plain;
+  plain.Add("t", &target);
+  plain.Clear();
+  EXPECT_EQ(target, "t");
+}
+
 TEST(KeyedCollection, GeneratedKeys) {
   EXPECT_EQ(TStringCollection::NextKey(""), "!");
   EXPECT_EQ(TStringCollection::NextKey("a"), "b");
