@@ -4,6 +4,7 @@
 
 #include "framework/log_capture.h"
 #include "framework/memory_storage.h"
+#include "framework/register_classes.h"
 #include "framework/storage_fixture.h"
 #include "framework/storage_values.h"
 
@@ -259,6 +260,19 @@ TEST_F(PersistFileTest, TemplateSaveWritesWhatDiffersFromTheTemplateAndLeavesThe
   Ref<TTestItem> other = CreateWithParams<TTestItem>();
   other->Load(node.get());
   EXPECT_EQ(other->speed, 2);
+}
+
+TEST_F(PersistFileTest, DocumentsLoadAndSaveObjectsThroughTheProtocol) {
+  RegisterFrameworkClasses();
+  Ref<IHierStorageRoot> doc = CreateRootStorage("item");
+  Ref<TTestItem> item = CreateWithParams<TTestItem>("name=doc");
+  item->SetObjectGuid("G-9");
+  doc->SaveObject(item.get());
+  EXPECT_EQ(doc->Root()->ReadValue("_object_guid", Value::Null()), Value("G-9"));
+  Ref<TTestItem> back = CreateWithParams<TTestItem>();
+  doc->LoadObject(back.get());
+  EXPECT_EQ(back->GetName(), "doc");
+  EXPECT_EQ(back->ObjectGuid(), "G-9");
 }
 
 }  // namespace
