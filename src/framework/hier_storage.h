@@ -64,9 +64,10 @@ Ref<IHierStorageRoot> CreateRootStorage(const std::string& rootName);
 // Parses a file's bytes: UTF-8 unless an XML declaration names another
 // encoding, which is read as windows-1252 text. Nothing on a parse error or
 // unless the text is exactly one root element.
-Ref<IHierStorageRoot> ParseXmlBuffer(const std::string& buffer);
+// error, when given, receives the parser's message on failure.
+Ref<IHierStorageRoot> ParseXmlBuffer(const std::string& buffer, std::string* error = nullptr);
 // Parses UTF-8 XML text; nothing unless it is exactly one root element.
-Ref<IHierStorage> CreateStorageFromUTF8(const std::string& text);
+Ref<IHierStorage> CreateStorageFromUTF8(const std::string& text, std::string* error = nullptr);
 Ref<IHierStorageRoot> LoadStorageFromResource(const std::string& name);
 // A storage reference: "file=PATH[\cryptkey=KEY]".
 Ref<IHierStorage> OpenFileStorage(const std::string& reference);

@@ -353,8 +353,13 @@ class TXMLStorage : public IHierStorage {
   Ref<IHierStorage> FindChildByPath(const std::string& path, const std::string& container) override {
     pugi::xml_node n = el_;
     if (!n) return nullptr;
-    for (const std::string& step : SplitParamItems(path, '/')) {
-      const std::string key = ToUpperAscii(step);
+    std::size_t start = 0;
+    while (start < path.size()) {
+      std::size_t end = path.find('/', start);
+      if (end == std::string::npos) end = path.size();
+      const std::string key = ToUpperAscii(path.substr(start, end - start));
+      start = end + 1;
+      if (key.empty()) continue;
       auto search = [&](pugi::xml_node parent) -> pugi::xml_node {
         for (pugi::xml_node c : parent.children()) {
           if (c.type() != pugi::node_element) continue;
@@ -486,12 +491,12 @@ Ref<IHierStorageRoot> CreateRootStorage(const std::string& rootName) {
   return Ref<IHierStorageRoot>(root.get());
 }
 
-Ref<IHierStorageRoot> ParseXmlBuffer(const std::string& buffer) {
-  return Ref<IHierStorageRoot>(MakeRoot(ParseBuffer(buffer, nullptr)).get());
+Ref<IHierStorageRoot> ParseXmlBuffer(const std::string& buffer, std::string* error) {
+  return Ref<IHierStorageRoot>(MakeRoot(ParseBuffer(buffer, error)).get());
 }
 
-Ref<IHierStorage> CreateStorageFromUTF8(const std::string& text) {
-  return Ref<IHierStorage>(MakeRoot(ParseBuffer(text, nullptr)).get());
+Ref<IHierStorage> CreateStorageFromUTF8(const std::string& text, std::string* error) {
+  return Ref<IHierStorage>(MakeRoot(ParseBuffer(text, error)).get());
 }
 
 Ref<IHierStorageRoot> LoadStorageFromResource(const std::string& name) {

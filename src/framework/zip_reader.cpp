@@ -195,6 +195,9 @@ bool ZipArchive::Extract(std::size_t i, std::string& out) const {
   if (e.method != 0 && e.method != 8) return false;
   if (e.size > kMaxEntrySize) return false;
   if (e.method == 0 && e.compressedSize != e.size) return false;
+  // Deflate never expands by more than about 1032:1; a larger claim is a
+  // lie, refused before any memory is set aside for it.
+  if (e.method == 8 && e.size > e.compressedSize * 1032 + 64) return false;
 
   unsigned char local[kLocalSize];
   if (e.localOffset + kLocalSize > centralStart_) return false;

@@ -30,7 +30,11 @@ TEST(XmlStorage, StrictParsing) {
       {"<a>", false},
       {"<a></b>", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(static_cast<bool>(CreateStorageFromUTF8(c.text)), c.ok) << c.text;
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_EQ(static_cast<bool>(CreateStorageFromUTF8(c.text, &error)), c.ok) << c.text;
+    EXPECT_EQ(error.empty(), c.ok) << c.text << ": " << error;
+  }
 }
 
 TEST(XmlStorage, EncodingFollowsTheDeclaration) {
@@ -75,6 +79,12 @@ TEST(XmlStorage, NodesValuesAndText) {
   EXPECT_EQ(Str(back->SelectNode("item[name=first]/../item[name=second]")->ReadValue("name", "")), "second");
   EXPECT_FALSE(back->SelectNode("item[name=third]"));
   EXPECT_FALSE(back->SelectNode("nothing/deeper"));
+  // Mixed content is written back unchanged (no indentation inside it).
+  auto mixed = CreateStorageFromUTF8("<t><p>one <b>two</b> three</p><q>  </q></t>");
+  auto again = CreateStorageFromUTF8(GetRootStorage(mixed.get())->GetXmlText());
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->GetChild("p", 0)->GetContent(), "one <b>two</b> three");
+  EXPECT_EQ(again->GetChild("q", 0)->GetText(), "  ");
 }
 
 TEST(XmlStorage, ContentAndPaths) {
