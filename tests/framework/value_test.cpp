@@ -124,6 +124,9 @@ TEST(ValueTest, HoldsInterfaceReferences) {
 }
 
 TEST(ValueTest, EqualityKeepsKinds) {
+  EXPECT_EQ(Value(size_t{3}), Value(3));
+  EXPECT_EQ(Value(5000000000LL), Value(int64_t{5000000000}));
+  EXPECT_EQ(Value(1.5f), Value(1.5));
   EXPECT_EQ(Value("1"), Value("1"));
   EXPECT_FALSE(Value(1) == Value(1.0));
   EXPECT_FALSE(Value(1) == Value("1"));
