@@ -11,7 +11,8 @@ Value TOverlayStorageView::ReadValue(const std::string& name, const Value& def) 
   if (overlay_ && overlay_->Has(name)) {
     Value result = overlay_->Get(name);
     Value own = base_->ReadValue(name, def);
-    if (own.AsString() == result.AsString() && own.IsObject() == result.IsObject()) overlay_->Delete(Value(name));
+    if (own.AsString() == result.AsString() && own.IsObject() == result.IsObject())
+      overlay_->Delete(Value(name));
     return result;
   }
   return base_->ReadValue(name, def);
@@ -34,8 +35,8 @@ bool TGlobalReplaceableObjectParams::AddOverlay(const Ref<IReplaceableObjectPara
   return items_.Add(overlay->GetName(), Ref<TAbstractObject>(overlay.get()));
 }
 
-Ref<IReplaceableObjectParamCollection> TGlobalReplaceableObjectParams::GetOrCreateOverlay(const std::string& guid,
-                                                                                        bool create) {
+Ref<IReplaceableObjectParamCollection> TGlobalReplaceableObjectParams::GetOrCreateOverlay(
+    const std::string& guid, bool create) {
   Ref<IReplaceableObjectParamCollection> overlay = GetOverlay(Value(guid));
   if (overlay || !create) return overlay;
   Ref<TReplaceableObjectParamCollection> fresh = CreateWithParams<TReplaceableObjectParamCollection>();

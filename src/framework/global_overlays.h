@@ -46,12 +46,16 @@ class TOverlayStorageView : public virtual TAbstractObject, public virtual IHier
   void DeleteValue(const std::string& name) override { base_->DeleteValue(name); }
   Ref<IHierStorage> AddChild(const std::string& name) override { return base_->AddChild(name); }
   int GetChildCount(const std::string& name) override { return base_->GetChildCount(name); }
-  Ref<IHierStorage> GetChild(const std::string& name, int index) override { return base_->GetChild(name, index); }
+  Ref<IHierStorage> GetChild(const std::string& name, int index) override {
+    return base_->GetChild(name, index);
+  }
   Ref<IHierStorage> SelectNode(const std::string& path) override { return base_->SelectNode(path); }
   std::string GetText() override { return base_->GetText(); }
   void SetText(const Value& value) override { base_->SetText(value); }
   Value GetChildText(const std::string& name) override { return base_->GetChildText(name); }
-  void SetChildText(const std::string& name, const Value& value) override { base_->SetChildText(name, value); }
+  void SetChildText(const std::string& name, const Value& value) override {
+    base_->SetChildText(name, value);
+  }
   bool AppendCopy(IHierStorage* node) override { return base_->AppendCopy(node); }
   void RemoveChild(IHierStorage* node) override { base_->RemoveChild(node); }
   std::string GetXml() override { return base_->GetXml(); }

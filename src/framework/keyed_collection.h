@@ -4,6 +4,7 @@
 // two names whose hashes collide never displace each other.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,7 +23,8 @@ namespace kalio {
 std::string FoldKey(std::string_view key);
 bool KeysEqual(std::string_view a, std::string_view b);
 
-template <class T>
+// Hash hashes folded keys; a test can give a poor one to force collisions.
+template <class T, class Hash = std::hash<std::string>>
 class TKeyedCollection {
  public:
   struct Entry {
@@ -94,7 +96,7 @@ class TKeyedCollection {
     if (index < 0 || index >= Count()) return false;
     // Move the item out first so that a destructor that looks back into
     // the collection sees it consistent.
-    T item = std::move(entries_[index].item);
+    [[maybe_unused]] T item = std::move(entries_[index].item);
     entries_.erase(entries_.begin() + index);
     dirty_ = true;
     return true;
@@ -154,7 +156,7 @@ class TKeyedCollection {
   }
 
   std::vector<Entry> entries_;
-  mutable std::unordered_map<std::string, size_t> index_;
+  mutable std::unordered_map<std::string, size_t, Hash> index_;
   mutable bool dirty_ = false;
   std::string greatest_;
   std::string greatestFolded_;

@@ -281,7 +281,8 @@ std::string ExtraParamsToString(const IParamCollection* params) {
       std::string value = p->GetValue().AsString();
       // A value holding the separator, or wrapped in braces itself, would
       // not read back as it was: it gets a brace group of its own.
-      if (value.find('\\') != std::string::npos || (value.size() >= 2 && value.front() == '{' && value.back() == '}'))
+      if (value.find('\\') != std::string::npos ||
+          (value.size() >= 2 && value.front() == '{' && value.back() == '}'))
         value = "{" + value + "}";
       out += "\\" + p->GetName() + "=" + value;
     }

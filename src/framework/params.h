@@ -162,7 +162,9 @@ bool WriteAlias(const std::string& aliases, const std::string& name, const Value
 std::vector<std::string> AliasTargets(const std::string& aliases, const std::string& name);
 
 // "extraparams": a parameter string loaded into a collection (an empty one
-// for an empty string) and written back as "\name=value" per parameter.
+// for an empty string) and written back as "\name=value" per parameter. A
+// value holding "\" or wrapped in braces is written in a brace group of its
+// own so that it reads back unchanged.
 Ref<IParamCollection> LoadExtraParams(const std::string& text);
 std::string ExtraParamsToString(const IParamCollection* params);
 

@@ -55,6 +55,17 @@ class IPropertyObject : public virtual INamedObject {
 };
 
 // Writes "<className>.SetPropertyValue: name=[<name>] Err = <message>".
+// The setter of every property class follows one pattern, with the class
+// name as a literal:
+//   void TFoo::SetPropertyValue(const std::string& name, const Value& value) {
+//     try {
+//       if (name == "speed") { speed_ = value.ToDouble(); return; }
+//     } catch (const std::exception& e) {
+//       LogSetPropertyError("TFoo", name, e.what());
+//       return;
+//     }
+//     TBase::SetPropertyValue(name, value);
+//   }
 void LogSetPropertyError(const char* className, const std::string& name, const std::string& message);
 
 class TNamedObject : public virtual TAbstractObject, public virtual INamedObject {
@@ -77,7 +88,10 @@ class TPersistObject : public TNamedObject, public virtual IPersistObject {
   // TPersistObject target.
   void Assign(TAbstractObject* target) const override;
 
-  // The protocol entries (see the top of this file).
+  // The protocol entries (see the top of this file). With "_outstorage"
+  // set, Save writes the object into that file, or, for a template, only
+  // the attributes that differ from the template file (compared against the
+  // cached copy, which is never written to); the node keeps the markers.
   void Load(IHierStorage* node) final;
   void Save(IHierStorage* node) final;
   std::string GetStorageTag() const override { return storageTag_; }

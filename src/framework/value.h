@@ -25,6 +25,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 
 #include "framework/abstract_object.h"
@@ -43,12 +44,20 @@ class Value {
 
   Value() = default;
   Value(bool b) : v_(b) {}
-  Value(int i) : v_(static_cast<int64_t>(i)) {}
-  Value(int64_t i) : v_(i) {}
+  // Every integer type but bool and char is an int (size_t and long long
+  // alike, so that no call is ambiguous).
+  template <class I,
+            std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, bool> && !std::is_same_v<I, char>,
+                             int> = 0>
+  Value(I i) : v_(static_cast<int64_t>(i)) {}
   Value(double d) : v_(d) {}
   Value(const char* s) : v_(std::string(s)) {}
   Value(std::string s) : v_(std::move(s)) {}
   Value(Ref<TAbstractObject> o) : v_(std::move(o)) {}
+  // Any interface reference (a surface, a widget ...) is held as the object.
+  template <class T, class = std::enable_if_t<std::is_convertible_v<T*, TAbstractObject*> &&
+                                              !std::is_same_v<T, TAbstractObject>>>
+  Value(const Ref<T>& o) : v_(Ref<TAbstractObject>(o.get())) {}
   static Value Null() {
     Value v;
     v.v_ = NullTag{};
@@ -77,6 +86,12 @@ class Value {
   double AsDouble(double def = 0) const { return TryDouble().value_or(def); }
   bool AsBool(bool def = false) const { return TryBool().value_or(def); }
   Ref<TAbstractObject> AsObject() const;
+  // The object seen through interface I; null when there is none or it
+  // does not support I.
+  template <class I>
+  Ref<I> AsObjectOf() const {
+    return Ref<I>(dynamic_cast<I*>(AsObject().get()));
+  }
 
   std::string ToString() const;
   int64_t ToInt64() const;

@@ -47,7 +47,7 @@ TEST(ClassRegistry, CreatesByNameIgnoringCase) {
 
 TEST(ClassRegistry, UnknownOrEmptyTypesGiveNothingSilently) {
   RegisterOnce();
-  testing::LogCapture log;
+  testing_support::LogCapture log;
   EXPECT_FALSE(CreateObjectFromString("no_such_type"));
   EXPECT_FALSE(CreateObjectFromString("no_such_type{a=1}"));
   EXPECT_FALSE(CreateObjectFromString(""));

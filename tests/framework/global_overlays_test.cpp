@@ -8,7 +8,7 @@
 namespace kalio {
 namespace {
 
-using testing::MemoryNode;
+using testing_support::MemoryNode;
 
 class OverlayTest : public ::testing::Test {
  protected:

@@ -47,9 +47,10 @@ TEST(KeyedCollection, DeleteAndMoveKeepLookupsRight) {
   for (const char* k : {"a", "b", "c", "d"}) c.Add(k, k);
   EXPECT_TRUE(c.Move("d", Value(0)));
   EXPECT_TRUE(c.Move("a", Value("c")));
-  EXPECT_EQ(Keys(c), (std::vector<std::string>{"d", "b", "a", "c"}));
+  // The moved entry ends up at the target's index.
+  EXPECT_EQ(Keys(c), (std::vector<std::string>{"d", "b", "c", "a"}));
   EXPECT_TRUE(c.Delete("b"));
-  EXPECT_EQ(c.IndexOf("c"), 2);
+  EXPECT_EQ(c.IndexOf("c"), 1);
   EXPECT_EQ(*c.Find("c"), "c");
   EXPECT_FALSE(c.Move("zz", Value(0)));
   // A re-added key after deletion goes to the end.
@@ -61,6 +62,37 @@ TEST(KeyedCollection, ManyKeysNeverDisplaceEachOther) {
   TKeyedCollection<int> c;
   for (int i = 0; i < 20000; ++i) ASSERT_TRUE(c.Add("key" + std::to_string(i), i));
   for (int i = 0; i < 20000; ++i) ASSERT_EQ(*c.Find("KEY" + std::to_string(i)), i);
+}
+
+TEST(KeyedCollection, CollidingHashesKeepBothKeys) {
+  struct OneBucket {
+    size_t operator()(const std::string&) const { return 42; }
+  };
+  TKeyedCollection<int, OneBucket> c;
+  EXPECT_TRUE(c.Add("first", 1));
+  EXPECT_TRUE(c.Add("second", 2));
+  EXPECT_FALSE(c.Add("SECOND", 3));
+  EXPECT_EQ(*c.Find("First"), 1);
+  EXPECT_EQ(*c.Find("second"), 2);
+  EXPECT_TRUE(c.Delete("first"));
+  EXPECT_EQ(*c.Find("second"), 2);
+  EXPECT_EQ(c.Find("first"), nullptr);
+}
+
+TEST(KeyedCollection, OwningAndPlainPointerKinds) {
+  TObjectCollection<std::string> owned;
+  owned.Add("a", std::make_unique<std::string>("x"));
+  EXPECT_FALSE(owned.Add("A", std::make_unique<std::string>("y")));
+  EXPECT_EQ(**owned.Find("a"), "x");
+  owned.AddGenerated(std::make_unique<std::string>("z"));
+  owned.DeleteAt(0);
+  EXPECT_EQ(owned.Count(), 1);
+
+  std::string target = "t";
+  TPointerCollection<std::string> plain;
+  plain.Add("t", &target);
+  plain.Clear();
+  EXPECT_EQ(target, "t");
 }
 
 TEST(KeyedCollection, GeneratedKeys) {

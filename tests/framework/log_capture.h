@@ -6,7 +6,7 @@
 
 #include "platform/trace_log.h"
 
-namespace kalio::testing {
+namespace kalio::testing_support {
 
 class LogCapture {
  public:
@@ -23,4 +23,4 @@ class LogCapture {
   std::vector<std::string> messages;
 };
 
-}  // namespace kalio::testing
+}  // namespace kalio::testing_support

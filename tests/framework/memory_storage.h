@@ -9,7 +9,7 @@
 
 #include "framework/hier_storage.h"
 
-namespace kalio::testing {
+namespace kalio::testing_support {
 
 class MemoryNode : public virtual TAbstractObject, public virtual IHierStorage {
  public:
@@ -108,4 +108,4 @@ class MemoryNode : public virtual TAbstractObject, public virtual IHierStorage {
   std::string text_;
 };
 
-}  // namespace kalio::testing
+}  // namespace kalio::testing_support

@@ -8,11 +8,12 @@
 namespace kalio {
 namespace {
 
-using testing::MemoryNode;
+using testing_support::MemoryNode;
 
 std::vector<std::string> Dump(const IParamCollection* p) {
   std::vector<std::string> out;
-  for (int i = 0; i < p->Count(); ++i) out.push_back(p->ParamAt(i)->GetName() + "=" + p->ParamAt(i)->GetValue().AsString());
+  for (int i = 0; i < p->Count(); ++i)
+    out.push_back(p->ParamAt(i)->GetName() + "=" + p->ParamAt(i)->GetValue().AsString());
   return out;
 }
 
@@ -61,7 +62,7 @@ TEST(Params, LoadAndSaveAsParamChildren) {
 
 TEST(Params, ParamsFromStringCopyAndClone) {
   EXPECT_FALSE(ParamsFromString(""));
-  EXPECT_FALSE(ParamsFromString("  \\ \\"));
+  EXPECT_FALSE(ParamsFromString(" \t "));
   Ref<IParamCollection> onlyItem = ParamsFromString("c");
   ASSERT_TRUE(onlyItem);  // an item without "=" still makes a collection
   EXPECT_EQ(onlyItem->Count(), 0);
@@ -105,14 +106,17 @@ class TPropBag : public TParamsPropertyObject {
  public:
   void SetPropertyValue(const std::string& name, const Value& value) override {
     Value found;
-    if (WriteAlias(aliases, name, value, [this](const std::string& n, const Value& v) { SetPropertyValue(n, v); }))
+    if (WriteAlias(aliases, name, value,
+                   [this](const std::string& n, const Value& v) { SetPropertyValue(n, v); }))
       return;
     if (name == "fail") throw std::runtime_error("boom");
     TParamsPropertyObject::SetPropertyValue(name, value);
   }
   Value GetPropertyValue(const std::string& name) override {
     Value out;
-    if (ReadAlias(aliases, name, [this](const std::string& n) { return GetPropertyValue(n); }, out)) return out;
+    if (ReadAlias(
+            aliases, name, [this](const std::string& n) { return GetPropertyValue(n); }, out))
+      return out;
     return TParamsPropertyObject::GetPropertyValue(name);
   }
   std::string aliases;
@@ -166,12 +170,13 @@ TEST(Params, AliasCycleStops) {
 TEST(Params, RedefinitionLists) {
   Ref<TPropBag> bag = CreateWithParams<TPropBag>("name=w");
   bag->SetPropertyValue("src", Value("S"));
-  testing::LogCapture log;
+  testing_support::LogCapture log;
   RedefineOwnParams(bag.get(), "dst=src\\fail=src\\dst2=src", "w");
   EXPECT_EQ(bag->GetPropertyValue("dst"), Value("S"));
   EXPECT_EQ(bag->GetPropertyValue("dst2"), Value("S"));
   ASSERT_EQ(log.messages.size(), 1u);
-  EXPECT_EQ(log.messages[0], "TAbstractWidget.RedefineParams: name=[w]; Property1 = fail; Property2 = src; Err = boom");
+  EXPECT_EQ(log.messages[0],
+            "TAbstractWidget.RedefineParams: name=[w]; Property1 = fail; Property2 = src; Err = boom");
 
   Ref<IParamCollection> tpl = ParamsFromString("p=1");
   RedefineProperties(tpl.get(), bag.get(), "p=width\\missing=height\\p=fail", "tplname");

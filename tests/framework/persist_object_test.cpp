@@ -4,12 +4,14 @@
 
 #include "framework/log_capture.h"
 #include "framework/memory_storage.h"
+#include "framework/register_classes.h"
+#include "framework/storage_fixture.h"
 #include "framework/storage_values.h"
 
 namespace kalio {
 namespace {
 
-using testing::MemoryNode;
+using testing_support::MemoryNode;
 
 class TTestItem : public TPropertyObject {
  public:
@@ -110,11 +112,12 @@ TEST_F(PersistObjectTest, SaveWritesNameTypeAndOnlySetMarkers) {
 
 TEST_F(PersistObjectTest, PropertyConversionFailureIsLoggedAndKeepsTheValue) {
   Ref<TTestItem> item = CreateWithParams<TTestItem>();
-  testing::LogCapture log;
+  testing_support::LogCapture log;
   item->SetPropertyValue("speed", Value("fast"));
   EXPECT_EQ(item->speed, 1);
   ASSERT_EQ(log.messages.size(), 1u);
-  EXPECT_EQ(log.messages[0], "TTestItem.SetPropertyValue: name=[speed] Err = 'fast' is not a valid floating point value");
+  EXPECT_EQ(log.messages[0],
+            "TTestItem.SetPropertyValue: name=[speed] Err = 'fast' is not a valid floating point value");
 
   item->SetPropertyValue("speed", Value("3"));
   item->SetPropertyValue("name", Value("renamed"));
@@ -180,7 +183,8 @@ TEST_F(PersistObjectTest, ObjectFunctions) {
   EXPECT_FALSE(CreateObjectFromChild(node.get(), "item", 2));
   EXPECT_FALSE(CreateObjectFromNode(nullptr));
   EXPECT_EQ(CreateObject("test_item{name=init}", "").get() != nullptr, true);
-  EXPECT_EQ(dynamic_cast<INamedObject*>(CreateObject("test_item{name=init}", "given").get())->GetName(), "given");
+  EXPECT_EQ(dynamic_cast<INamedObject*>(CreateObject("test_item{name=init}", "given").get())->GetName(),
+            "given");
   EXPECT_EQ(dynamic_cast<INamedObject*>(CreateObject("test_item{name=init}", "").get())->GetName(), "init");
 
   // An empty child name means the storage tag ("item").
@@ -202,6 +206,73 @@ TEST_F(PersistObjectTest, ObjectFunctions) {
   EXPECT_EQ(out->Children()[0]->GetNodeName(), "item");
   loaded->SetStorageTag("");
   EXPECT_FALSE(SaveObjectChild(loaded.get(), out.get(), ""));
+}
+
+class PersistFileTest : public testing_support::AppFolderTest {
+ protected:
+  void SetUp() override {
+    AppFolderTest::SetUp();
+    RegisterTestClasses();
+    ClearStorageCache();
+  }
+  void TearDown() override {
+    ClearStorageCache();
+    AppFolderTest::TearDown();
+  }
+};
+
+TEST_F(PersistFileTest, OutstorageSavesIntoItsFileAndLeavesOnlyMarkers) {
+  Ref<IHierStorage> node = CreateStorageFromUTF8("<item name=\"x\" speed=\"4\"/>");
+  Ref<TTestItem> item = CreateWithParams<TTestItem>();
+  item->Load(node.get());
+  item->SetOutStorage("file={data\\ext.xml}");
+  Ref<IHierStorageRoot> out = CreateRootStorage("item");
+  item->Save(out->Root().get());
+  EXPECT_EQ(out->GetXmlText(), "<item _outstorage=\"file={data\\ext.xml}\" />\n");
+  const std::string written = Get("data/ext.xml");
+  EXPECT_NE(written.find("name=\"x\""), std::string::npos) << written;
+  EXPECT_NE(written.find("speed=\"4\""), std::string::npos) << written;
+}
+
+TEST_F(PersistFileTest, TemplateSaveWritesWhatDiffersFromTheTemplateAndLeavesTheCacheAlone) {
+  Put("data/tpl.xml", "<item name=\"shared\" speed=\"2\"/>");
+  const std::string ref = "file={data\\tpl.xml}";
+  Ref<IHierStorage> node = CreateStorageFromUTF8("<item _outstorage=\"" + ref + "\" template=\"yes\"/>");
+  Ref<TTestItem> item = CreateWithParams<TTestItem>();
+  item->Load(node.get());
+  EXPECT_EQ(item->GetName(), "shared");  // through the template file
+  EXPECT_EQ(item->speed, 2);
+
+  item->speed = 3;
+  Ref<IHierStorageRoot> out = CreateRootStorage("item");
+  item->Save(out->Root().get());
+  Ref<IHierStorage> saved = out->Root();
+  EXPECT_EQ(saved->ReadValue("speed", Value::Null()), Value("3"));
+  EXPECT_EQ(saved->ReadValue("type", Value::Null()), Value("test_item"));
+  EXPECT_EQ(saved->ReadValue("_outstorage", Value::Null()), Value(ref));
+  EXPECT_EQ(saved->ReadValue("template", Value::Null()), Value("yes"));
+  EXPECT_EQ(saved->GetValueCount(), 4);  // the name equals the template's
+  // The cached template document is as it was loaded.
+  EXPECT_EQ(OpenFileStorage(ref)->ReadValue("speed", Value::Null()), Value("2"));
+
+  // A second object on the same template is compared against the same,
+  // unchanged copy.
+  Ref<TTestItem> other = CreateWithParams<TTestItem>();
+  other->Load(node.get());
+  EXPECT_EQ(other->speed, 2);
+}
+
+TEST_F(PersistFileTest, DocumentsLoadAndSaveObjectsThroughTheProtocol) {
+  RegisterFrameworkClasses();
+  Ref<IHierStorageRoot> doc = CreateRootStorage("item");
+  Ref<TTestItem> item = CreateWithParams<TTestItem>("name=doc");
+  item->SetObjectGuid("G-9");
+  doc->SaveObject(item.get());
+  EXPECT_EQ(doc->Root()->ReadValue("_object_guid", Value::Null()), Value("G-9"));
+  Ref<TTestItem> back = CreateWithParams<TTestItem>();
+  doc->LoadObject(back.get());
+  EXPECT_EQ(back->GetName(), "doc");
+  EXPECT_EQ(back->ObjectGuid(), "G-9");
 }
 
 }  // namespace

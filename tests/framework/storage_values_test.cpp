@@ -7,7 +7,7 @@
 namespace kalio {
 namespace {
 
-using testing::MemoryNode;
+using testing_support::MemoryNode;
 
 Ref<MemoryNode> NodeWith(const std::string& value) { return MemoryNode::Make("n", {{"v", value}}); }
 
@@ -18,9 +18,9 @@ TEST(StorageValues, ReadBoolIsExact) {
     bool withDefaultTrue;
   };
   const Case cases[] = {
-      {"yes", true, true}, {"-1", true, true},  {"no", false, false},  {"0", false, false},
-      {"Yes", false, true}, {"No", false, true}, {"YES", false, true}, {"1", false, true},
-      {"", false, true},   {"true", false, true},
+      {"yes", true, true},  {"-1", true, true},    {"no", false, false}, {"0", false, false},
+      {"Yes", false, true}, {"No", false, true},   {"YES", false, true}, {"1", false, true},
+      {"", false, true},    {"true", false, true},
   };
   for (const Case& c : cases) {
     auto node = NodeWith(c.text);
@@ -39,10 +39,20 @@ TEST(StorageValues, ReadIntDecimalAndDollarHex) {
     int expected;
   };
   const Case cases[] = {
-      {"12", 12},          {"-12", -12},         {"$1F", 31},         {"$ff", 255},
-      {"$FF000000", -16777216}, {"$FFFFFFFF", -1}, {"$7FFFFFFF", 2147483647},
-      {"$100000000", 99},  {"2147483648", 99},   {"12.5", 99},        {"abc", 99},
-      {"", 99},            {"$", 99},            {"1 2", 99},
+      {"12", 12},
+      {"-12", -12},
+      {"$1F", 31},
+      {"$ff", 255},
+      {"$FF000000", -16777216},
+      {"$FFFFFFFF", -1},
+      {"$7FFFFFFF", 2147483647},
+      {"$100000000", 99},
+      {"2147483648", 99},
+      {"12.5", 99},
+      {"abc", 99},
+      {"", 99},
+      {"$", 99},
+      {"1 2", 99},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadInt(NodeWith(c.text).get(), "v", 99), c.expected) << c.text;
   EXPECT_EQ(ReadInt(nullptr, "v", 5), 5);
@@ -64,9 +74,17 @@ TEST(StorageValues, WriteFloatRoundsToThousandths) {
     const char* text;
   };
   const Case cases[] = {
-      {1.23456, "1.235"},     {2, "2"},           {1234567.891, "1234567.891"}, {-0.0004, "0"},
-      {-0.0, "0"},            {0.0005, "0"},      {0.0015, "0.002"},            {-2.5, "-2.5"},
-      {0.1, "0.1"},           {1e20, "1E20"},     {123456789012.345, "123456789012.345"},
+      {1.23456, "1.235"},
+      {2, "2"},
+      {1234567.891, "1234567.891"},
+      {-0.0004, "0"},
+      {-0.0, "0"},
+      {0.0005, "0"},
+      {0.0015, "0.002"},
+      {-2.5, "-2.5"},
+      {0.1, "0.1"},
+      {1e20, "1E20"},
+      {123456789012.345, "123456789012.345"},
   };
   for (const Case& c : cases) {
     auto node = MemoryNode::Make("n");

@@ -74,9 +74,9 @@ TEST(ValueTest, ToDoubleTable) {
     std::optional<double> expected;
   };
   const Case cases[] = {
-      {"1.5", 1.5},     {"1,5", 1.5},      {" -0.25 ", -0.25}, {"+3", 3.0},         {".5", 0.5},
-      {"1e2", 100.0},   {"inf", {}},       {"-inf", {}},       {"nan", {}},         {"0x1p3", {}},
-      {"1e999", {}},    {"1.5x", {}},      {"", {}},           {"--1", {}},         {"$10", {}},
+      {"1.5", 1.5},   {"1,5", 1.5}, {" -0.25 ", -0.25}, {"+3", 3.0}, {".5", 0.5},
+      {"1e2", 100.0}, {"inf", {}},  {"-inf", {}},       {"nan", {}}, {"0x1p3", {}},
+      {"1e999", {}},  {"1.5x", {}}, {"", {}},           {"--1", {}}, {"$10", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(Value(c.text).TryDouble(), c.expected) << c.text;
   EXPECT_EQ(Value(true).TryDouble(), -1.0);
@@ -89,10 +89,10 @@ TEST(ValueTest, ToBoolTable) {
     std::optional<bool> expected;
   };
   const Case cases[] = {
-      {Value("yes"), true},   {Value("-1"), true},    {Value("no"), false},  {Value("0"), false},
-      {Value("TRUE"), true},  {Value("false"), false}, {Value("2"), true},   {Value("0.0"), false},
-      {Value("Yes"), {}},     {Value("maybe"), {}},    {Value(""), {}},      {Value(0), false},
-      {Value(3), true},       {Value(0.5), true},      {Value(), {}},        {Value::Null(), {}},
+      {Value("yes"), true},  {Value("-1"), true},     {Value("no"), false}, {Value("0"), false},
+      {Value("TRUE"), true}, {Value("false"), false}, {Value("2"), true},   {Value("0.0"), false},
+      {Value("Yes"), {}},    {Value("maybe"), {}},    {Value(""), {}},      {Value(0), false},
+      {Value(3), true},      {Value(0.5), true},      {Value(), {}},        {Value::Null(), {}},
   };
   for (const Case& c : cases) EXPECT_EQ(c.v.TryBool(), c.expected) << c.v.AsString();
 }
@@ -110,7 +110,23 @@ TEST(ValueTest, ToFormsThrowWithAMessage) {
   EXPECT_EQ(Value("$FFFFFFFF").ToInt(), -1);
 }
 
+TEST(ValueTest, HoldsInterfaceReferences) {
+  class IThing : public virtual TAbstractObject {};
+  class IOther : public virtual TAbstractObject {};
+  class TThing : public virtual TAbstractObject, public IThing {};
+  Ref<IThing> thing(new TThing);
+  Value v(thing);
+  EXPECT_TRUE(v.IsObject());
+  EXPECT_EQ(v.AsObjectOf<IThing>(), thing);
+  EXPECT_FALSE(v.AsObjectOf<IOther>());
+  EXPECT_FALSE(Value("x").AsObjectOf<IThing>());
+  EXPECT_EQ(thing->RefCount(), 2);
+}
+
 TEST(ValueTest, EqualityKeepsKinds) {
+  EXPECT_EQ(Value(size_t{3}), Value(3));
+  EXPECT_EQ(Value(5000000000LL), Value(int64_t{5000000000}));
+  EXPECT_EQ(Value(1.5f), Value(1.5));
   EXPECT_EQ(Value("1"), Value("1"));
   EXPECT_FALSE(Value(1) == Value(1.0));
   EXPECT_FALSE(Value(1) == Value("1"));
