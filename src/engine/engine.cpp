@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "engine/engine_settings.h"
+#include "engine/resources.h"
 #include "engine/surface.h"
 #include "engine/usage_stats.h"
 #include "framework/cipher.h"
@@ -77,6 +78,7 @@ TEngine::TEngine(EngineDeps deps)
   params_ = MakeRef<TParamCollection>();
   if (!sound_) sound_ = CreateSilentSoundManager();
   screen_ = MakeRef<TSurface>();
+  resources_ = CreateResourceCollection();
 }
 
 TEngine::~TEngine() = default;
@@ -624,6 +626,7 @@ void TEngine::Done() {
   if (game_) {
     game_->Done();
   }
+  RemoveResources("");
   sound_->ReleaseLibrary();
   sound_->Done();
   DoneDirectX();
