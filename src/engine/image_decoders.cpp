@@ -73,7 +73,7 @@ bool DecodePngInto(PngContext* ctx, DecodedImage* out) {
   int bitDepth = 0, colorType = 0;
   png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, nullptr, nullptr, nullptr);
   if (width == 0 || height == 0 || width > static_cast<png_uint_32>(kMaxSurfaceSide) ||
-      height > static_cast<png_uint_32>(kMaxSurfaceSide))
+      height > static_cast<png_uint_32>(kMaxSurfaceSide) || int64_t{width} * height > kMaxDecodedPixels)
     png_error(png, "image size out of range");
 
   out->hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0;
@@ -148,7 +148,8 @@ bool DecodeJpegInto(const std::string* bytes, DecodedImage* out, char* message, 
   out->components = cinfo.num_components;
   if (cinfo.image_width == 0 || cinfo.image_height == 0 ||
       cinfo.image_width > static_cast<JDIMENSION>(kMaxSurfaceSide) ||
-      cinfo.image_height > static_cast<JDIMENSION>(kMaxSurfaceSide)) {
+      cinfo.image_height > static_cast<JDIMENSION>(kMaxSurfaceSide) ||
+      int64_t{cinfo.image_width} * cinfo.image_height > kMaxDecodedPixels) {
     std::snprintf(message, messageSize, "image size out of range");
     jpeg_destroy_decompress(&cinfo);
     return false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include "engine/test_images.h"
 
@@ -70,6 +71,52 @@ TEST(PngDecoderTest, EveryColourTypeBecomesEightBitRgba) {
     EXPECT_EQ(image.hasAlpha, c.hasAlpha);
     EXPECT_EQ(image.grey, c.grey);
   }
+}
+
+void PutBigEndian32(std::string& s, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) s[at + size_t(i)] = static_cast<char>(v >> (24 - 8 * i));
+}
+
+// A valid PNG whose header is rewritten to claim width x height.
+std::string PngClaiming(uint32_t width, uint32_t height) {
+  std::string png = EncodePng(Spec(1, 1, PNG_COLOR_TYPE_GRAY, 8, {0}));
+  // signature (8), IHDR length (4), "IHDR" (4), width, height ...
+  PutBigEndian32(png, 16, width);
+  PutBigEndian32(png, 20, height);
+  const uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17));
+  PutBigEndian32(png, 29, crc);
+  return png;
+}
+
+// A valid JPEG whose frame header is rewritten to claim width x height.
+std::string JpegClaiming(uint16_t width, uint16_t height) {
+  std::string jpeg = EncodeFlatJpeg(8, 8, 1, 2, 3);
+  size_t sof = jpeg.find("\xFF\xC0");
+  EXPECT_NE(sof, std::string::npos);
+  // marker (2), length (2), precision (1), height (2), width (2)
+  jpeg[sof + 5] = static_cast<char>(height >> 8);
+  jpeg[sof + 6] = static_cast<char>(height);
+  jpeg[sof + 7] = static_cast<char>(width >> 8);
+  jpeg[sof + 8] = static_cast<char>(width);
+  return jpeg;
+}
+
+TEST(ImageDecoderTest, HeadersClaimingHugeImagesAreRefusedBeforeDecoding) {
+  // Square images within the side limit but above the pixel budget; both
+  // files are only a few hundred bytes long.
+  DecodedImage image;
+  std::string error;
+  EXPECT_FALSE(DecodePng(PngClaiming(9000, 9000), image, error));
+  EXPECT_EQ(error, "image size out of range");
+  EXPECT_TRUE(image.pixels.empty());
+  error.clear();
+  EXPECT_FALSE(DecodeJpeg(JpegClaiming(9000, 9000), image, error));
+  EXPECT_EQ(error, "image size out of range");
+  EXPECT_TRUE(image.pixels.empty());
+  // The rewriting itself keeps the files readable.
+  EXPECT_FALSE(DecodePng(PngClaiming(2, 1), image, error));
+  EXPECT_NE(error, "image size out of range");
+  EXPECT_TRUE(DecodeJpeg(JpegClaiming(8, 8), image, error)) << error;
 }
 
 TEST(PngDecoderTest, DamagedOrOversizedFilesFailWithAMessage) {
