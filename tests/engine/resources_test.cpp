@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 
 #include "engine/bitmap_font.h"
 #include "engine/engine.h"
@@ -40,11 +41,18 @@ class TResourceLoadingGame : public testing::TTestGame {
   }
 };
 
+// A resource whose definition cannot be read.
+class TThrowingResource : public TResource {
+ protected:
+  void DoLoad(IHierStorage*) override { throw std::runtime_error("unreadable definition"); }
+};
+
 void RegisterLoadingGame() {
   static bool done = false;
   if (done) return;
   done = true;
   RegisterObjectClass<TResourceLoadingGame>("ResourceLoadingGame");
+  RegisterObjectClass<TThrowingResource>("ThrowingResource");
 }
 
 uint32_t Checker(int x, int y) { return (x + y) % 2 ? 0x80102030u : 0xFFC0B0A0u; }
@@ -461,6 +469,19 @@ TEST_F(ResourcesTest, LoadingAFilePumpsAFrameBeforeEachImmediateResource) {
 
   engine->LoadResources("data\\missing.xml", "level", true);
   EXPECT_EQ(engine->GetResources()->Count(), 2);
+}
+
+TEST_F(ResourcesTest, AnExceptionStopsTheRestOfTheFile) {
+  Write("data/res.xml", R"(<resources><content>
+      <resource name="before" type="ImageResource"/>
+      <resource name="bad" type="ThrowingResource"/>
+      <resource name="after" type="ImageResource"/>
+    </content></resources>)");
+  engine->LoadResources("data\\res.xml", "g", false);
+  EXPECT_TRUE(LogHas(" TEngine.LoadResources: Error file data = data\\res.xml"));
+  EXPECT_TRUE(engine->GetResources()->Exists("before"));
+  EXPECT_FALSE(engine->GetResources()->Exists("bad"));
+  EXPECT_FALSE(engine->GetResources()->Exists("after"));
 }
 
 TEST_F(ResourcesTest, AFramePumpedWhileLoadingNeverPumpsAnother) {
