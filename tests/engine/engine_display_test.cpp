@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "engine/display_layout.h"
 #include "engine/engine.h"
@@ -270,6 +271,37 @@ TEST_F(EngineDisplayTest, AZeroDesktopHeightIsLaidOutAsTheGameSize) {
   EXPECT_TRUE(engine->IsDisplayReady());
   EXPECT_TRUE(Logged("Desktop resolution:640,480"));
   EXPECT_EQ(platform.GetWindowMode(), WindowMode::FullScreen);
+}
+
+// The same path on SDL's dummy video driver: its desktop has no mode of the
+// game's size, so full screen is the desktop with the picture stretched.
+TEST_F(EngineDisplayTest, OnTheSdlDummyDriverFullScreenStretchesOverTheDesktop) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  std::unique_ptr<IPlatform> sdl = CreateSdlPlatform();
+  int dw = 0;
+  int dh = 0;
+  sdl->GetDesktopSize(dw, dh);
+  ASSERT_GT(dh, 0);
+  EngineDeps deps;
+  deps.platform = sdl.get();
+  Ref<TEngine> e = MakeRef<TEngine>(deps);
+  ASSERT_TRUE(e->Init(kGameDefinitionFile));
+  e->SetParam("ScreenWidth", Value(800));
+  e->SetParam("ScreenHeight", Value(600));
+  e->SetParam("FullScreenMode", Value("yes"));
+  e->SetParam("WideScreenMode", Value("yes"));
+  e->SetActive(true);
+  e->ApplyParams();
+  for (int i = 0; i < 5; ++i) e->Tick();
+  EXPECT_TRUE(e->IsDisplayReady());
+  EXPECT_TRUE(e->IsWideScreen());
+  EXPECT_TRUE(Logged("Desktop resolution:" + std::to_string(dw) + "," + std::to_string(dh)));
+  EXPECT_EQ(e->ScreenSurface()->GetWidth(), e->SourceRect().Width());
+  EXPECT_EQ(e->ScreenSurface()->GetHeight(), e->SourceRect().Height());
+  EXPECT_TRUE(std::none_of(log.begin(), log.end(), [](const std::string& l) {
+    return l.find("TEngine.FlipSurface") != std::string::npos;
+  }));
+  e->Done();
 }
 
 // A headless run in wide full screen: the screenshot is the whole screen
