@@ -515,5 +515,16 @@ TEST_F(ResourcesTest, DoneRemovesEveryResourceAfterTheGameHasFinished) {
   EXPECT_EQ(Calls("SampleFree("), 1);
 }
 
+TEST_F(ResourcesTest, ThePixelFormatIsKnownOnlyOnceTheDisplayIsReady) {
+  TPixelFormat format;
+  EXPECT_FALSE(engine->GetPixelFormat(format));
+  EXPECT_EQ(engine->ColorToPixel(0x123456), 0u);
+  Start();
+  ASSERT_TRUE(engine->GetPixelFormat(format));
+  EXPECT_EQ(format.red.mask, 0x00FF0000u);
+  EXPECT_EQ(format.blue.shift, 0);
+  EXPECT_EQ(engine->ColorToPixel(0x123456), 0x123456u);
+}
+
 }  // namespace
 }  // namespace kalio
