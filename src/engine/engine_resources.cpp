@@ -17,6 +17,7 @@ namespace kalio {
 
 namespace {
 
+// A pumped frame advances the game by at most what one main-loop frame may.
 constexpr uint32_t kPumpLargestStepMs = 500;
 
 }  // namespace
