@@ -6,12 +6,19 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/display_layout.h"
 #include "engine/engine_interfaces.h"
+#include "engine/resource_interfaces.h"
 #include "engine/sound_manager.h"
 #include "platform/platform.h"
 
 namespace kalio {
+
+namespace audio {
+class IAudioBackend;
+}
 
 class TParamCollection;
 
@@ -45,6 +52,13 @@ class TEngine : public virtual TAbstractObject, public IEngine, public IResource
   Value GetParam(const std::string& name) override;
   bool ApplyParams() override;
   std::string LoadCryptFile(const std::string& path, const std::string& key) override;
+  void LoadResourceDefs(IHierStorage* node, const std::string& group, bool pumpFrames) override;
+  void LoadResources(const std::string& fileName, const std::string& group, bool pumpFrames) override;
+  void UnloadResources(const std::string& group) override;
+  void RemoveResources(const std::string& group) override;
+  Ref<IResource> GetResource(const std::string& name) override;
+  void RemoveResource(const std::string& name) override;
+  Ref<IResourceCollection> GetResources() override;
   TPoint GetCursorPos() override;
   void SetCursorPos(TPoint point) override;
   void HideSystemCursor() override;
@@ -66,6 +80,25 @@ class TEngine : public virtual TAbstractObject, public IEngine, public IResource
 
   // IResourceOwner
   bool GetResourceStream(const std::string& path, std::string& bytes) override;
+  bool GetPixelFormat(TPixelFormat& format) override;
+  uint32_t ColorToPixel(uint32_t colour) override;
+  uint32_t GetMusic(const std::string& path) override;
+  void FreeMusic(uint32_t handle) override;
+  uint32_t GetSound(const std::string& path, int maxPlaybacks, bool loop) override;
+  uint32_t GetSoundChannel(const std::string& path, uint32_t& sample) override;
+  void FreeSound(uint32_t handle) override;
+
+  // The audio library resources load their data through; not owned (the
+  // sound manager owns it). Null: no audio, every handle 0.
+  void SetAudioBackend(audio::IAudioBackend* backend) { audio_ = backend; }
+  audio::IAudioBackend* AudioBackend() const { return audio_; }
+  // One frame (sound update, game update, paint, present) without looking at
+  // the message queue, for loading code that keeps a loading screen moving.
+  // A frame already being pumped makes nested calls do nothing.
+  void PumpFrame();
+  // When on (this game's choice), loading pumps frames only for definitions
+  // that load their data at once.
+  void SetPumpOnlyImmediateResources(bool on) { pumpOnlyImmediate_ = on; }
 
   // One pass of the main loop.
   void Tick();
@@ -105,6 +138,23 @@ class TEngine : public virtual TAbstractObject, public IEngine, public IResource
 
   // Display geometry; the display code sets these when it initialises.
   void SetDisplayGeometry(const TRect& source, const TRect& dest, int shiftX, int shiftY, bool wide);
+  // The display as initialised (engine_display.cpp).
+  bool IsDisplayReady() const { return displayReady_; }
+  const TRect& DestRect() const { return destRect_; }
+  int ShiftX() const { return shiftX_; }
+  int ShiftY() const { return shiftY_; }
+  int LogicalWidth() const { return logicalWidth_; }
+  int LogicalHeight() const { return logicalHeight_; }
+  float Aspect() const { return aspect_; }
+  uint32_t DesktopWidth() const { return desktopWidth_; }
+  uint32_t DesktopHeight() const { return desktopHeight_; }
+  const std::vector<TRect>& ClearRects() const { return clearRects_; }
+  const TPixelFormat& DisplayPixelFormat() const { return pixelFormat_; }
+  // A 0x..RRGGBB colour in the display's pixel format; 0 while the display
+  // is not ready.
+  uint32_t DisplayColorToPixel(uint32_t rgb) const {
+    return kalio::ColorToPixel(pixelFormat_, displayReady_, rgb);
+  }
 
   // Helpers with no engine state, exposed for tests.
   static std::string FormatFpsText(int frames, int fpsTime, int idleTime);
@@ -127,8 +177,17 @@ class TEngine : public virtual TAbstractObject, public IEngine, public IResource
   void PresentScreenSurface();
   void FlipSurface();
   void DoneDirectX();
+  bool ComputeWideScreen();
+  bool InitFullScreenMode();
+  bool InitWindowedScreenMode();
+  bool RestoreAllSurfaces(bool recreate);
+  bool StorePixelFormatData();
+  // Frame step 12: the FPS and rectangle overlay on the presented copy.
+  void DrawOverlay();
 
   uint32_t Now();
+  // Reads the definitions; exceptions reach the caller, which logs them.
+  void LoadResourceDefsOrThrow(IHierStorage* node, const std::string& group, bool pumpFrames);
 
   platform::IPlatform* platform_;
   std::function<void(TEngine&, uint32_t)> beforeTick_;
@@ -175,6 +234,19 @@ class TEngine : public virtual TAbstractObject, public IEngine, public IResource
   int32_t cursorShowCount_ = 1;
   bool initStarted_ = false;
   bool doneComplete_ = false;
+  Ref<IResourceCollection> resources_;
+  audio::IAudioBackend* audio_ = nullptr;
+  bool pumping_ = false;
+  bool pumpOnlyImmediate_ = true;
+  // Display state (engine_display.cpp).
+  float aspect_ = 0;
+  std::vector<TRect> clearRects_;
+  TPixelFormat pixelFormat_;
+  // The software renderer stands in for the stretch without the
+  // accelerated device ("dd" on the command line).
+  bool accelerated_ = true;
+  // The back buffer between presenting (frame step 10) and the flip.
+  PixelBuffer backBuffer_;
 };
 
 }  // namespace kalio

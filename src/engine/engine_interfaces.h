@@ -17,9 +17,15 @@ namespace kalio {
 
 class ISurface;
 class IEngine;
+class IResource;
+class IResourceCollection;
 
 
 using TPoint = platform::Point;
+class IHierStorage;
+
+// The display's pixel format record (engine/display_layout.h).
+struct TPixelFormat;
 
 class IGame : public virtual TAbstractObject {
  public:
@@ -51,6 +57,15 @@ class IEngine : public virtual TAbstractObject {
   virtual Value GetParam(const std::string& name) = 0;
   virtual bool ApplyParams() = 0;
   virtual std::string LoadCryptFile(const std::string& path, const std::string& key) = 0;
+  // Resource definitions: "content" children of node, tagged with group.
+  // pumpFrames runs one frame between definitions so a loading screen moves.
+  virtual void LoadResourceDefs(IHierStorage* node, const std::string& group, bool pumpFrames) = 0;
+  virtual void LoadResources(const std::string& fileName, const std::string& group, bool pumpFrames) = 0;
+  virtual void UnloadResources(const std::string& group) = 0;
+  virtual void RemoveResources(const std::string& group) = 0;
+  virtual Ref<IResource> GetResource(const std::string& name) = 0;
+  virtual void RemoveResource(const std::string& name) = 0;
+  virtual Ref<IResourceCollection> GetResources() = 0;
   virtual TPoint GetCursorPos() = 0;
   virtual void SetCursorPos(TPoint point) = 0;
   virtual void HideSystemCursor() = 0;
@@ -75,6 +90,21 @@ class IResourceOwner : public virtual TAbstractObject {
  public:
   // Raw bytes of a data path through the resource reader; false when absent.
   virtual bool GetResourceStream(const std::string& path, std::string& bytes) = 0;
+  // The display's pixel format; false (record untouched) before the display
+  // is ready.
+  virtual bool GetPixelFormat(TPixelFormat& format) = 0;
+  // colour as 0x..RRGGBB in the display's pixel layout; 0 before the display
+  // is ready.
+  virtual uint32_t ColorToPixel(uint32_t colour) = 0;
+  // Audio data, loaded from a data path. Every call answers 0 (and frees
+  // nothing) when the engine has no audio.
+  virtual uint32_t GetMusic(const std::string& path) = 0;
+  virtual void FreeMusic(uint32_t handle) = 0;
+  virtual uint32_t GetSound(const std::string& path, int maxPlaybacks, bool loop) = 0;
+  // The whole file as a looping one-playback sample (out) and its channel.
+  virtual uint32_t GetSoundChannel(const std::string& path, uint32_t& sample) = 0;
+  virtual void FreeSound(uint32_t handle) = 0;
+  virtual Ref<IResource> GetResource(const std::string& name) = 0;
 };
 
 class IEngineControl : public virtual TAbstractObject {

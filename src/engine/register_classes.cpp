@@ -1,5 +1,6 @@
 #include "engine/register_classes.h"
 
+#include "engine/resources.h"
 #include "framework/register_classes.h"
 
 namespace kalio {
@@ -9,6 +10,7 @@ void RegisterEngineClasses() {
   if (done) return;
   done = true;
   RegisterFrameworkClasses();
+  RegisterResourceClasses();
 }
 
 }  // namespace kalio

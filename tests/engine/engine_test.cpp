@@ -57,9 +57,14 @@ TEST_F(EngineTest, InitLogsInOrderAndLoadsTheGameThroughTheRegistry) {
   ASSERT_TRUE(engine->Init(kGameDefinitionFile));
   ASSERT_NE(Game(), nullptr);
   EXPECT_EQ(Game()->calls, std::vector<std::string>{"Init"});
-  std::vector<std::string> expected = {"TEngine.Init data\\ini\\Kalio.ini", "TEngine.CreateWnd", "TEngine.LoadGame",
-                                       "TEngine.LoadGame: Load game object", "TEngine.LoadGame: Init game object",
-                                       "TEngine.LoadGame: Init game object complete", "TEngine.Init completed"};
+  std::vector<std::string> expected = {"TEngine.Init data\\ini\\Kalio.ini",
+                                       "TEngine.CreateWnd",
+                                       " TEngine.StorePixelFormatData:  Window screen depth = 32",
+                                       "TEngine.LoadGame",
+                                       "TEngine.LoadGame: Load game object",
+                                       "TEngine.LoadGame: Init game object",
+                                       "TEngine.LoadGame: Init game object complete",
+                                       "TEngine.Init completed"};
   std::vector<std::string> seen;
   for (const auto& l : log)
     if (l.rfind("System version ", 0) != 0) seen.push_back(l);
