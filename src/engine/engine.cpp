@@ -83,7 +83,7 @@ bool EqualsIgnoreCase(const std::string& a, const char* b) {
 TEngine::TEngine(EngineDeps deps)
     : platform_(deps.platform), beforeTick_(std::move(deps.beforeTick)), sound_(std::move(deps.soundManager)) {
   params_ = MakeRef<TParamCollection>();
-  if (!sound_) sound_ = CreateSilentSoundManager();
+  if (!sound_) sound_ = CreateSoundManager(deps.audio);
   screen_ = MakeRef<TSurface>();
   resources_ = CreateResourceCollection();
 }
@@ -172,6 +172,8 @@ void TEngine::InitSound() {
   try {
     sound_->Init(this);
     if (sound_->InitBassLibrary()) {
+      // Resources load their audio data through the started output.
+      SetAudioBackend(sound_->GetAudio());
       // Reading with a default stores the default when the setting is absent.
       if (!params_->Has("MusicVolume")) params_->Set("MusicVolume", Value(30));
       sound_->ChangeMusicVolume(params_->Get("MusicVolume"));
@@ -635,6 +637,7 @@ void TEngine::Done() {
     game_->Done();
   }
   RemoveResources("");
+  SetAudioBackend(nullptr);
   sound_->ReleaseLibrary();
   sound_->Done();
   DoneDirectX();

@@ -27,7 +27,10 @@ class TEngine;
 
 struct EngineDeps {
   platform::IPlatform* platform = nullptr;  // not owned; outlives the engine
-  Ref<ISoundManager> soundManager;           // a silent one when absent
+  Ref<ISoundManager> soundManager;          // one on `audio` when absent
+  // The audio output (not owned; outlives the engine). Null on a machine
+  // without sound: the game then runs silent.
+  audio::IAudioBackend* audio = nullptr;
   // Called once per Tick before the message queue is looked at (scripted
   // input posts its messages here).
   std::function<void(TEngine& engine, uint32_t now)> beforeTick;
@@ -63,6 +66,17 @@ class TEngine : public virtual TAbstractObject, public IEngine, public IResource
   void SetCursorPos(TPoint point) override;
   void HideSystemCursor() override;
   void ShowSystemCursor() override;
+  // Sound forwarding (engine_sound.cpp).
+  uint32_t PlayMusic(IMusic* music) override;
+  void StopMusic(IMusic* music) override;
+  void PauseCurrentMusic(int fadeMs) override;
+  void UnPauseCurrentMusic(int fadeMs) override;
+  uint32_t PlaySound(ISound* sound) override;
+  void StopSound(ISound* sound) override;
+  void SetScreenSoundsPaused(const std::string& screenName, bool paused) override;
+  void StopAllSounds() override;
+  void StopScreenSounds(const std::string& screenName) override;
+  bool IsSoundPlaying(uint32_t channel) override;
   void ChangeMusicVolume(const Value& value) override;
   bool IsSoundEnabled() override;
   void SetSoundEnabled(bool enabled) override;

@@ -19,6 +19,8 @@ class ISurface;
 class IEngine;
 class IResource;
 class IResourceCollection;
+class ISound;
+class IMusic;
 
 
 using TPoint = platform::Point;
@@ -70,6 +72,18 @@ class IEngine : public virtual TAbstractObject {
   virtual void SetCursorPos(TPoint point) = 0;
   virtual void HideSystemCursor() = 0;
   virtual void ShowSystemCursor() = 0;
+  // Sound and music, forwarded to the sound manager. Channels are audio
+  // handles; 0 when nothing plays.
+  virtual uint32_t PlayMusic(IMusic* music) = 0;
+  virtual void StopMusic(IMusic* music) = 0;
+  virtual void PauseCurrentMusic(int fadeMs) = 0;
+  virtual void UnPauseCurrentMusic(int fadeMs) = 0;
+  virtual uint32_t PlaySound(ISound* sound) = 0;
+  virtual void StopSound(ISound* sound) = 0;
+  virtual void SetScreenSoundsPaused(const std::string& screenName, bool paused) = 0;
+  virtual void StopAllSounds() = 0;
+  virtual void StopScreenSounds(const std::string& screenName) = 0;
+  virtual bool IsSoundPlaying(uint32_t channel) = 0;
   virtual void ChangeMusicVolume(const Value& value) = 0;
   virtual bool IsSoundEnabled() = 0;
   virtual void SetSoundEnabled(bool enabled) = 0;

@@ -1,6 +1,8 @@
 #include "engine/register_classes.h"
 
 #include "engine/resources.h"
+#include "engine/sounds.h"
+#include "framework/class_registry.h"
 #include "framework/register_classes.h"
 
 namespace kalio {
@@ -11,6 +13,8 @@ void RegisterEngineClasses() {
   done = true;
   RegisterFrameworkClasses();
   RegisterResourceClasses();
+  RegisterObjectClass<TSound>("Sound");
+  RegisterObjectClass<TMusic>("Music");
 }
 
 }  // namespace kalio

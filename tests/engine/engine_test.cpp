@@ -4,6 +4,7 @@
 
 #include "engine/engine_fixture.h"
 #include "engine/engine_settings.h"
+#include "platform/audio/fake_audio_backend.h"
 #include "platform/os.h"
 #include "platform/trace_log.h"
 
@@ -25,6 +26,7 @@ class EngineTest : public ::testing::Test {
     tracelog::SetEcho([this](const std::string& line) { log.push_back(line.substr(line.find(" - ") + 3)); });
     EngineDeps deps;
     deps.platform = &platform;
+    deps.audio = &audio;
     engine = MakeRef<TEngine>(deps);
   }
   void TearDown() override {
@@ -49,6 +51,7 @@ class EngineTest : public ::testing::Test {
 
   TempAppFolder app;
   RecordingPlatform platform;
+  audio::FakeAudioBackend audio;
   Ref<TEngine> engine;
   std::vector<std::string> log;
 };
@@ -60,6 +63,7 @@ TEST_F(EngineTest, InitLogsInOrderAndLoadsTheGameThroughTheRegistry) {
   std::vector<std::string> expected = {"TEngine.Init data\\ini\\Kalio.ini",
                                        "TEngine.CreateWnd",
                                        " TEngine.StorePixelFormatData:  Window screen depth = 32",
+                                       "TEngine.InitBassLibrary",
                                        "TEngine.LoadGame",
                                        "TEngine.LoadGame: Load game object",
                                        "TEngine.LoadGame: Init game object",
