@@ -196,7 +196,8 @@ class TEngine : public virtual TAbstractObject, public IEngine, public IResource
   bool InitWindowedScreenMode();
   bool RestoreAllSurfaces(bool recreate);
   bool StorePixelFormatData();
-  // Frame step 12: the FPS and rectangle overlay on the presented copy.
+  // The FPS and rectangle overlay, drawn on the presented copy before the
+  // flip.
   void DrawOverlay();
 
   uint32_t Now();
@@ -259,7 +260,7 @@ class TEngine : public virtual TAbstractObject, public IEngine, public IResource
   // The software renderer stands in for the stretch without the
   // accelerated device ("dd" on the command line).
   bool accelerated_ = true;
-  // The back buffer between presenting (frame step 10) and the flip.
+  // The back buffer, locked from presenting the screen surface to the flip.
   PixelBuffer backBuffer_;
 };
 

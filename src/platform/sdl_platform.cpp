@@ -4,6 +4,7 @@
 // full screen in the game's mode, borderless over the desktop).
 #include <SDL.h>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <string>
@@ -55,6 +56,9 @@ class SdlPlatform : public IPlatform {
     proc_ = std::move(proc);
     positioned_ = false;
     presenter_->Attach(window_);
+    // The renderer is made now, while the window is hidden: an accelerated
+    // renderer may have to rebuild the window, which would lose its place.
+    presenter_->Prepare();
     translator_ = SdlEventTranslator();
     translator_.SetCoordinateMapper([this](int x, int y) { return presenter_->WindowToClient(x, y); });
     SDL_StartTextInput();
@@ -85,18 +89,30 @@ class SdlPlatform : public IPlatform {
 
   void ShowWindowed(int width, int height) override {
     if (window_ == nullptr || width <= 0 || height <= 0) return;
-    // Leaving either full-screen kind brings back the previous windowed
-    // place; the size is then set anew.
     if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) SDL_SetWindowFullscreen(window_, 0);
     SDL_SetWindowSize(window_, width, height);
     presenter_->SetLayout(PresentLayout{width, height, PresentRect{0, 0, width, height}});
+    SDL_ShowWindow(window_);
     if (!positioned_) {
-      // Centred the first time only; later switches keep where the player
-      // put the window.
-      SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+      // Centred in the work area the first time only (frame included, never
+      // above or left of it). Placed once shown: until then the frame size
+      // is unknown.
+      SDL_Rect work{};
+      if (SDL_GetDisplayUsableBounds(DisplayIndex(), &work) == 0) {
+        int top = 0;
+        int left = 0;
+        int bottom = 0;
+        int right = 0;
+        SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right);
+        windowedPos_.x = work.x + std::max(0, (work.w - (width + left + right)) / 2) + left;
+        windowedPos_.y = work.y + std::max(0, (work.h - (height + top + bottom)) / 2) + top;
+      } else {
+        windowedPos_ = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED};
+      }
       positioned_ = true;
     }
-    SDL_ShowWindow(window_);
+    // Later switches come back to where the window was when it left.
+    SDL_SetWindowPosition(window_, windowedPos_.x, windowedPos_.y);
     SDL_RaiseWindow(window_);
   }
 
@@ -118,9 +134,10 @@ class SdlPlatform : public IPlatform {
         break;
       }
     }
+    LeaveWindowed();
     if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) SDL_SetWindowFullscreen(window_, 0);
     if (SDL_SetWindowDisplayMode(window_, &got) != 0) return DisplayFailure(SDL_GetError());
-    SDL_SetWindowSize(window_, width, height);
+    CoverDisplay(width, height);
     if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0) return DisplayFailure(SDL_GetError());
     presenter_->SetLayout(PresentLayout{width, height, PresentRect{0, 0, width, height}});
     SDL_ShowWindow(window_);
@@ -130,6 +147,9 @@ class SdlPlatform : public IPlatform {
 
   bool ShowDesktopFullScreen() override {
     if (window_ == nullptr) return DisplayFailure("no window");
+    LeaveWindowed();
+    SDL_DisplayMode desktop{};
+    if (SDL_GetDesktopDisplayMode(DisplayIndex(), &desktop) == 0) CoverDisplay(desktop.w, desktop.h);
     if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
       return DisplayFailure(SDL_GetError());
     SDL_ShowWindow(window_);
@@ -261,6 +281,23 @@ class SdlPlatform : public IPlatform {
     return SDL_BYTESPERPIXEL(format) == 4 ? 32 : static_cast<int>(SDL_BITSPERPIXEL(format));
   }
 
+  // Remembers where a shown window stood, for the way back.
+  void LeaveWindowed() {
+    uint32_t flags = SDL_GetWindowFlags(window_);
+    if ((flags & SDL_WINDOW_SHOWN) && !(flags & SDL_WINDOW_FULLSCREEN_DESKTOP) && positioned_)
+      SDL_GetWindowPosition(window_, &windowedPos_.x, &windowedPos_.y);
+  }
+
+  // The window over the whole display before the full-screen request, as
+  // the desktop would do: without a window manager the request alone
+  // changes nothing.
+  void CoverDisplay(int width, int height) {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(DisplayIndex(), &bounds) != 0) bounds = SDL_Rect{0, 0, width, height};
+    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+    SDL_SetWindowSize(window_, width, height);
+  }
+
   bool DisplayFailure(const std::string& text) {
     displayError_ = text;
     return false;
@@ -300,6 +337,7 @@ class SdlPlatform : public IPlatform {
   bool positioned_ = false;
   bool destroying_ = false;
   std::string displayError_;
+  Point windowedPos_;
 };
 
 }  // namespace

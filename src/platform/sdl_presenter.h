@@ -47,6 +47,8 @@ class SdlPresenter : public IPresenter {
   // texture of the previous window are dropped first, so call this with
   // nullptr before the window is destroyed.
   void Attach(SDL_Window* window);
+  // Makes the renderer now (it is otherwise made on the first frame).
+  bool Prepare() { return EnsureRenderer(); }
   // SDL's render reset events, seen by the platform's event drain.
   void NoteRenderEvent(uint32_t type);
 
