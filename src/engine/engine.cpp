@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "engine/engine_settings.h"
+#include "engine/resources.h"
 #include "engine/surface.h"
 #include "engine/usage_stats.h"
 #include "framework/cipher.h"
@@ -75,8 +76,9 @@ bool EqualsIgnoreCase(const std::string& a, const char* b) {
 TEngine::TEngine(EngineDeps deps)
     : platform_(deps.platform), beforeTick_(std::move(deps.beforeTick)), sound_(std::move(deps.soundManager)) {
   params_ = MakeRef<TParamCollection>();
-  if (!sound_) sound_ = CreateSilentSoundManager();
+  if (!sound_) sound_ = CreateSoundManager(deps.audio);
   screen_ = MakeRef<TSurface>();
+  resources_ = CreateResourceCollection();
 }
 
 TEngine::~TEngine() = default;
@@ -163,6 +165,8 @@ void TEngine::InitSound() {
   try {
     sound_->Init(this);
     if (sound_->InitBassLibrary()) {
+      // Resources load their audio data through the started output.
+      SetAudioBackend(sound_->GetAudio());
       // Reading with a default stores the default when the setting is absent.
       if (!params_->Has("MusicVolume")) params_->Set("MusicVolume", Value(30));
       sound_->ChangeMusicVolume(params_->Get("MusicVolume"));
@@ -624,6 +628,8 @@ void TEngine::Done() {
   if (game_) {
     game_->Done();
   }
+  RemoveResources("");
+  SetAudioBackend(nullptr);
   sound_->ReleaseLibrary();
   sound_->Done();
   DoneDirectX();

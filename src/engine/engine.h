@@ -8,10 +8,15 @@
 #include <string>
 
 #include "engine/engine_interfaces.h"
+#include "engine/resource_interfaces.h"
 #include "engine/sound_manager.h"
 #include "platform/platform.h"
 
 namespace kalio {
+
+namespace audio {
+class IAudioBackend;
+}
 
 class TParamCollection;
 
@@ -20,7 +25,10 @@ class TEngine;
 
 struct EngineDeps {
   platform::IPlatform* platform = nullptr;  // not owned; outlives the engine
-  Ref<ISoundManager> soundManager;           // a silent one when absent
+  Ref<ISoundManager> soundManager;          // one on `audio` when absent
+  // The audio output (not owned; outlives the engine). Null on a machine
+  // without sound: the game then runs silent.
+  audio::IAudioBackend* audio = nullptr;
   // Called once per Tick before the message queue is looked at (scripted
   // input posts its messages here).
   std::function<void(TEngine& engine, uint32_t now)> beforeTick;
@@ -45,10 +53,28 @@ class TEngine : public virtual TAbstractObject, public IEngine, public IResource
   Value GetParam(const std::string& name) override;
   bool ApplyParams() override;
   std::string LoadCryptFile(const std::string& path, const std::string& key) override;
+  void LoadResourceDefs(IHierStorage* node, const std::string& group, bool pumpFrames) override;
+  void LoadResources(const std::string& fileName, const std::string& group, bool pumpFrames) override;
+  void UnloadResources(const std::string& group) override;
+  void RemoveResources(const std::string& group) override;
+  Ref<IResource> GetResource(const std::string& name) override;
+  void RemoveResource(const std::string& name) override;
+  Ref<IResourceCollection> GetResources() override;
   TPoint GetCursorPos() override;
   void SetCursorPos(TPoint point) override;
   void HideSystemCursor() override;
   void ShowSystemCursor() override;
+  // Sound forwarding (engine_sound.cpp).
+  uint32_t PlayMusic(IMusic* music) override;
+  void StopMusic(IMusic* music) override;
+  void PauseCurrentMusic(int fadeMs) override;
+  void UnPauseCurrentMusic(int fadeMs) override;
+  uint32_t PlaySound(ISound* sound) override;
+  void StopSound(ISound* sound) override;
+  void SetScreenSoundsPaused(const std::string& screenName, bool paused) override;
+  void StopAllSounds() override;
+  void StopScreenSounds(const std::string& screenName) override;
+  bool IsSoundPlaying(uint32_t channel) override;
   void ChangeMusicVolume(const Value& value) override;
   bool IsSoundEnabled() override;
   void SetSoundEnabled(bool enabled) override;
@@ -66,6 +92,25 @@ class TEngine : public virtual TAbstractObject, public IEngine, public IResource
 
   // IResourceOwner
   bool GetResourceStream(const std::string& path, std::string& bytes) override;
+  bool GetPixelFormat(TPixelFormat& format) override;
+  uint32_t ColorToPixel(uint32_t colour) override;
+  uint32_t GetMusic(const std::string& path) override;
+  void FreeMusic(uint32_t handle) override;
+  uint32_t GetSound(const std::string& path, int maxPlaybacks, bool loop) override;
+  uint32_t GetSoundChannel(const std::string& path, uint32_t& sample) override;
+  void FreeSound(uint32_t handle) override;
+
+  // The audio library resources load their data through; not owned (the
+  // sound manager owns it). Null: no audio, every handle 0.
+  void SetAudioBackend(audio::IAudioBackend* backend) { audio_ = backend; }
+  audio::IAudioBackend* AudioBackend() const { return audio_; }
+  // One frame (sound update, game update, paint, present) without looking at
+  // the message queue, for loading code that keeps a loading screen moving.
+  // A frame already being pumped makes nested calls do nothing.
+  void PumpFrame();
+  // When on (this game's choice), loading pumps frames only for definitions
+  // that load their data at once.
+  void SetPumpOnlyImmediateResources(bool on) { pumpOnlyImmediate_ = on; }
 
   // One pass of the main loop.
   void Tick();
@@ -129,6 +174,8 @@ class TEngine : public virtual TAbstractObject, public IEngine, public IResource
   void DoneDirectX();
 
   uint32_t Now();
+  // Reads the definitions; exceptions reach the caller, which logs them.
+  void LoadResourceDefsOrThrow(IHierStorage* node, const std::string& group, bool pumpFrames);
 
   platform::IPlatform* platform_;
   std::function<void(TEngine&, uint32_t)> beforeTick_;
@@ -175,6 +222,10 @@ class TEngine : public virtual TAbstractObject, public IEngine, public IResource
   int32_t cursorShowCount_ = 1;
   bool initStarted_ = false;
   bool doneComplete_ = false;
+  Ref<IResourceCollection> resources_;
+  audio::IAudioBackend* audio_ = nullptr;
+  bool pumping_ = false;
+  bool pumpOnlyImmediate_ = true;
 };
 
 }  // namespace kalio

@@ -17,9 +17,25 @@ namespace kalio {
 
 class ISurface;
 class IEngine;
+class IResource;
+class IResourceCollection;
+class ISound;
+class IMusic;
 
 
 using TPoint = platform::Point;
+class IHierStorage;
+
+// One colour channel of the display's pixel layout: its bit mask, the index
+// of the mask's lowest set bit (255 for an empty mask) and its width in bits.
+struct TPixelChannel {
+  uint32_t mask = 0;
+  uint8_t shift = 255;
+  uint8_t bits = 0;
+};
+struct TPixelFormat {
+  TPixelChannel red, green, blue;
+};
 
 class IGame : public virtual TAbstractObject {
  public:
@@ -51,10 +67,31 @@ class IEngine : public virtual TAbstractObject {
   virtual Value GetParam(const std::string& name) = 0;
   virtual bool ApplyParams() = 0;
   virtual std::string LoadCryptFile(const std::string& path, const std::string& key) = 0;
+  // Resource definitions: "content" children of node, tagged with group.
+  // pumpFrames runs one frame between definitions so a loading screen moves.
+  virtual void LoadResourceDefs(IHierStorage* node, const std::string& group, bool pumpFrames) = 0;
+  virtual void LoadResources(const std::string& fileName, const std::string& group, bool pumpFrames) = 0;
+  virtual void UnloadResources(const std::string& group) = 0;
+  virtual void RemoveResources(const std::string& group) = 0;
+  virtual Ref<IResource> GetResource(const std::string& name) = 0;
+  virtual void RemoveResource(const std::string& name) = 0;
+  virtual Ref<IResourceCollection> GetResources() = 0;
   virtual TPoint GetCursorPos() = 0;
   virtual void SetCursorPos(TPoint point) = 0;
   virtual void HideSystemCursor() = 0;
   virtual void ShowSystemCursor() = 0;
+  // Sound and music, forwarded to the sound manager. Channels are audio
+  // handles; 0 when nothing plays.
+  virtual uint32_t PlayMusic(IMusic* music) = 0;
+  virtual void StopMusic(IMusic* music) = 0;
+  virtual void PauseCurrentMusic(int fadeMs) = 0;
+  virtual void UnPauseCurrentMusic(int fadeMs) = 0;
+  virtual uint32_t PlaySound(ISound* sound) = 0;
+  virtual void StopSound(ISound* sound) = 0;
+  virtual void SetScreenSoundsPaused(const std::string& screenName, bool paused) = 0;
+  virtual void StopAllSounds() = 0;
+  virtual void StopScreenSounds(const std::string& screenName) = 0;
+  virtual bool IsSoundPlaying(uint32_t channel) = 0;
   virtual void ChangeMusicVolume(const Value& value) = 0;
   virtual bool IsSoundEnabled() = 0;
   virtual void SetSoundEnabled(bool enabled) = 0;
@@ -75,6 +112,21 @@ class IResourceOwner : public virtual TAbstractObject {
  public:
   // Raw bytes of a data path through the resource reader; false when absent.
   virtual bool GetResourceStream(const std::string& path, std::string& bytes) = 0;
+  // The display's pixel format; false (record untouched) before the display
+  // is ready.
+  virtual bool GetPixelFormat(TPixelFormat& format) = 0;
+  // colour as 0x..RRGGBB in the display's pixel layout; 0 before the display
+  // is ready.
+  virtual uint32_t ColorToPixel(uint32_t colour) = 0;
+  // Audio data, loaded from a data path. Every call answers 0 (and frees
+  // nothing) when the engine has no audio.
+  virtual uint32_t GetMusic(const std::string& path) = 0;
+  virtual void FreeMusic(uint32_t handle) = 0;
+  virtual uint32_t GetSound(const std::string& path, int maxPlaybacks, bool loop) = 0;
+  // The whole file as a looping one-playback sample (out) and its channel.
+  virtual uint32_t GetSoundChannel(const std::string& path, uint32_t& sample) = 0;
+  virtual void FreeSound(uint32_t handle) = 0;
+  virtual Ref<IResource> GetResource(const std::string& name) = 0;
 };
 
 class IEngineControl : public virtual TAbstractObject {

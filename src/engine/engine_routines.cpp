@@ -11,6 +11,7 @@
 #include "engine/global_options.h"
 #include "engine/script_player.h"
 #include "engine/usage_stats.h"
+#include "platform/audio/audio_backend.h"
 #include "platform/os.h"
 #include "platform/trace_log.h"
 
@@ -175,6 +176,10 @@ int KalioMain(int argc, char** argv) {
   }
   EngineDeps deps;
   deps.platform = platform.get();
+  // A headless run opens no sound device; the engine then runs silent.
+  std::unique_ptr<audio::IAudioBackend> audioOutput;
+  if (!cl.headless) audioOutput = audio::CreateSdlAudioBackend();
+  deps.audio = audioOutput.get();
   std::unique_ptr<TScriptPlayer> player;
   if (!cl.scriptFile.empty()) {
     platform::ScriptParseResult parsed = platform::LoadInputScript(ResolveAgainst(startFolder, cl.scriptFile));

@@ -1,5 +1,8 @@
 #include "engine/register_classes.h"
 
+#include "engine/resources.h"
+#include "engine/sounds.h"
+#include "framework/class_registry.h"
 #include "framework/register_classes.h"
 
 namespace kalio {
@@ -9,6 +12,9 @@ void RegisterEngineClasses() {
   if (done) return;
   done = true;
   RegisterFrameworkClasses();
+  RegisterResourceClasses();
+  RegisterObjectClass<TSound>("Sound");
+  RegisterObjectClass<TMusic>("Music");
 }
 
 }  // namespace kalio

@@ -106,7 +106,7 @@ class TTestGame : public virtual TAbstractObject, public IGame {
   bool CloseQuery() override { return true; }
   void SetUserParam(const std::string&, const Value&) override {}
   void PostUpdate() override { ++postUpdates; }
-  std::string GetTopScreenName() override { return {}; }
+  std::string GetTopScreenName() override { return topScreen; }
 
   struct Key {
     uint32_t message;
@@ -127,6 +127,7 @@ class TTestGame : public virtual TAbstractObject, public IGame {
   int paints = 0;
   int postUpdates = 0;
   bool consumeInput = false;
+  std::string topScreen;
 };
 
 // Registers "TestGame" (once) so that a game definition can name it.

@@ -4,6 +4,7 @@
 
 #include "engine/engine_fixture.h"
 #include "engine/engine_settings.h"
+#include "platform/audio/fake_audio_backend.h"
 #include "platform/os.h"
 #include "platform/trace_log.h"
 
@@ -25,6 +26,7 @@ class EngineTest : public ::testing::Test {
     tracelog::SetEcho([this](const std::string& line) { log.push_back(line.substr(line.find(" - ") + 3)); });
     EngineDeps deps;
     deps.platform = &platform;
+    deps.audio = &audio;
     engine = MakeRef<TEngine>(deps);
   }
   void TearDown() override {
@@ -49,6 +51,7 @@ class EngineTest : public ::testing::Test {
 
   TempAppFolder app;
   RecordingPlatform platform;
+  audio::FakeAudioBackend audio;
   Ref<TEngine> engine;
   std::vector<std::string> log;
 };
@@ -57,9 +60,14 @@ TEST_F(EngineTest, InitLogsInOrderAndLoadsTheGameThroughTheRegistry) {
   ASSERT_TRUE(engine->Init(kGameDefinitionFile));
   ASSERT_NE(Game(), nullptr);
   EXPECT_EQ(Game()->calls, std::vector<std::string>{"Init"});
-  std::vector<std::string> expected = {"TEngine.Init data\\ini\\Kalio.ini", "TEngine.CreateWnd", "TEngine.LoadGame",
-                                       "TEngine.LoadGame: Load game object", "TEngine.LoadGame: Init game object",
-                                       "TEngine.LoadGame: Init game object complete", "TEngine.Init completed"};
+  std::vector<std::string> expected = {"TEngine.Init data\\ini\\Kalio.ini",
+                                       "TEngine.CreateWnd",
+                                       "TEngine.InitBassLibrary",
+                                       "TEngine.LoadGame",
+                                       "TEngine.LoadGame: Load game object",
+                                       "TEngine.LoadGame: Init game object",
+                                       "TEngine.LoadGame: Init game object complete",
+                                       "TEngine.Init completed"};
   std::vector<std::string> seen;
   for (const auto& l : log)
     if (l.rfind("System version ", 0) != 0) seen.push_back(l);
