@@ -196,7 +196,7 @@ Value TAbstractWidget::GetPropertyValue(const std::string& name) {
 void TAbstractWidget::ClearContent() {
   TPropertyObject::ClearContent();
   extraparams_ = LoadExtraParams("");
-  soundsNode_.reset();
+  sounds_.reset();
   functionNode_.reset();
 }
 
@@ -210,7 +210,11 @@ void TAbstractWidget::DoLoad(IHierStorage* node) {
   aliases_ = ReadString(node, "aliases", "");
   redefinedparams_ = ReadString(node, "redefinedparams", "");
   extraparams_ = LoadExtraParams(ReadString(node, "extraparams", ""));
-  soundsNode_ = CopyChild(node, "sounds");
+  sounds_.reset();
+  if (node->GetChildCount("sounds") > 0) {
+    sounds_ = CreateWithParams<TSoundCollection>();
+    LoadObjectChild(sounds_.get(), node, "sounds", 0);
+  }
   functionNode_ = CopyChild(node, "function_widget");
 }
 
@@ -224,7 +228,7 @@ void TAbstractWidget::DoSave(IHierStorage* node) {
   if (!redefinedparams_.empty()) WriteString(node, "redefinedparams", redefinedparams_, true);
   const std::string extra = ExtraParamsToString(extraparams_.get());
   if (!extra.empty()) WriteString(node, "extraparams", extra, true);
-  if (soundsNode_) node->AppendCopy(soundsNode_.get());
+  if (sounds_) SaveObjectChild(sounds_.get(), node, "sounds");
   if (functionNode_) node->AppendCopy(functionNode_.get());
 }
 
@@ -286,14 +290,30 @@ Ref<IWidget> TAbstractWidget::FindWidget(const std::string& path) {
 
 TPoint TAbstractWidget::ScreenToParent(TPoint point) { return owner_ ? owner_->ScreenToLocal(point) : point; }
 
-bool TAbstractWidget::PlaySound(const std::string& name, bool, int, int) {
-  // Sound collections are not wired yet: nothing is found, nothing plays.
-  return static_cast<bool>(GetSound(name)) && false;
+uint32_t TAbstractWidget::PlaySound(const std::string& name, bool override, int volume, int pan) {
+  Ref<ISound> sound = GetSound(name);
+  IEngine* engine = owner_ ? owner_->GetEngine() : nullptr;
+  if (!sound || !engine) return 0;
+  if (!override) return engine->PlaySound(sound.get());
+  const int oldVolume = sound->GetVolume();
+  const int oldPan = sound->GetPan();
+  sound->SetVolume(volume);
+  sound->SetPan(pan);
+  const uint32_t channel = engine->PlaySound(sound.get());
+  sound->SetVolume(oldVolume);
+  sound->SetPan(oldPan);
+  return channel;
 }
 
-void TAbstractWidget::StopSound(const std::string&) {}
+void TAbstractWidget::StopSound(const std::string& name) {
+  Ref<ISound> sound = GetSound(name);
+  IEngine* engine = owner_ ? owner_->GetEngine() : nullptr;
+  if (sound && engine) engine->StopSound(sound.get());
+}
 
-Ref<TAbstractObject> TAbstractWidget::GetSound(const std::string& name) {
+Ref<ISound> TAbstractWidget::GetSound(const std::string& name) {
+  if (sounds_)
+    if (Ref<ISound> own = sounds_->GetSound(Value(name))) return own;
   return owner_ ? owner_->GetSound(name) : nullptr;
 }
 

@@ -73,9 +73,10 @@ class TAbstractWidget : public TPropertyObject, public virtual IWidget {
   void OnFocus() override {}
   bool HandleMouse(uint32_t, TPoint, uint64_t) override { return false; }
   bool HandleKey(uint32_t, uint64_t, int64_t) override { return false; }
-  bool PlaySound(const std::string& name, bool override, int a, int b) override;
+  uint32_t PlaySound(const std::string& name, bool override, int volume, int pan) override;
   void StopSound(const std::string& name) override;
-  Ref<TAbstractObject> GetSound(const std::string& name) override;
+  ISoundCollection* GetSounds() override { return sounds_.get(); }
+  Ref<ISound> GetSound(const std::string& name) override;
   void Notify(int, TAbstractObject*) override {}
   void AddDirtyRects(bool, bool) override { updated_ = false; }
   bool WasVisible() const override { return false; }
@@ -90,9 +91,8 @@ class TAbstractWidget : public TPropertyObject, public virtual IWidget {
   double TimeRate() const { return timeRate_; }
   const std::string& Aliases() const { return aliases_; }
   IParamCollection* ExtraParams() const { return extraparams_.get(); }
-  // The stored "sounds" and "function_widget" definitions (kept and saved
-  // back; nothing plays or computes from them yet).
-  IHierStorage* SoundsNode() const { return soundsNode_.get(); }
+  // The stored "function_widget" definition (kept and saved back; nothing
+  // computes from it yet).
   IHierStorage* FunctionNode() const { return functionNode_.get(); }
   // Forgets the owner without telling it (the owner is going away).
   void DropOwner() { owner_ = nullptr; }
@@ -114,7 +114,7 @@ class TAbstractWidget : public TPropertyObject, public virtual IWidget {
   int currenttime_ = 0;
   int timetolive_ = 0;
   double timeRate_ = 1.0;
-  Ref<IHierStorage> soundsNode_;
+  Ref<TSoundCollection> sounds_;
   Ref<IHierStorage> functionNode_;
   std::string aliases_;
   std::string redefinedparams_;
@@ -262,7 +262,7 @@ class TDecorateWidget : public TVisualWidget, public virtual IWidgetOwner {
   void Restart() override;
   Ref<IWidget> GetChild(const std::string& key) override;
   Ref<IWidget> FindWidget(const std::string& path) override { return TAbstractWidget::FindWidget(path); }
-  Ref<TAbstractObject> GetSound(const std::string& name) override { return TAbstractWidget::GetSound(name); }
+  Ref<ISound> GetSound(const std::string& name) override { return TAbstractWidget::GetSound(name); }
   double GetLeft() override;
   double GetTop() override;
   int GetWidth() override;
@@ -342,7 +342,7 @@ class TGroupWidget : public TVisualWidget, public virtual IWidgetOwner {
   void Pause() override;
   void SetUpdated(bool updated) override;
   Ref<IWidget> FindWidget(const std::string& path) override { return TAbstractWidget::FindWidget(path); }
-  Ref<TAbstractObject> GetSound(const std::string& name) override { return TAbstractWidget::GetSound(name); }
+  Ref<ISound> GetSound(const std::string& name) override { return TAbstractWidget::GetSound(name); }
 
   // IWidgetOwner towards the children.
   IEngine* GetEngine() override { return owner_ ? owner_->GetEngine() : nullptr; }

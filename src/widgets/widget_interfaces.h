@@ -9,6 +9,7 @@
 
 #include "engine/engine_interfaces.h"
 #include "engine/region.h"
+#include "engine/sounds.h"
 #include "framework/params.h"
 #include "framework/persist_object.h"
 
@@ -38,7 +39,7 @@ class IWidgetOwner : public virtual INamedObject {
   // a tree answer "window:" paths.
   virtual Ref<IWidget> FindWidget(const std::string& path) = 0;
   // The sound of that name, looked up here and then up the chain.
-  virtual Ref<TAbstractObject> GetSound(const std::string& name) = 0;
+  virtual Ref<ISound> GetSound(const std::string& name) = 0;
   // "window:/a/b" style path of this owner ("" when it has none).
   virtual std::string GetPath() = 0;
   // A screen rectangle to repaint; passed up to the engine.
@@ -107,9 +108,13 @@ class IWidget : public virtual IPropertyObject {
   virtual void OnFocus() = 0;
   virtual bool HandleMouse(uint32_t message, TPoint point, uint64_t flags) = 0;
   virtual bool HandleKey(uint32_t message, uint64_t key, int64_t flags) = 0;
-  virtual bool PlaySound(const std::string& name, bool override, int a, int b) = 0;
+  // Plays the sound through the engine; with override, volume and pan are
+  // the given ones for this play only. The channel, 0 when nothing plays.
+  virtual uint32_t PlaySound(const std::string& name, bool override, int volume, int pan) = 0;
   virtual void StopSound(const std::string& name) = 0;
-  virtual Ref<TAbstractObject> GetSound(const std::string& name) = 0;
+  // The widget's own sounds (null when it has none).
+  virtual ISoundCollection* GetSounds() = 0;
+  virtual Ref<ISound> GetSound(const std::string& name) = 0;
   virtual void Notify(int code, TAbstractObject* object) = 0;
   // Reports the areas to repaint this frame to the owner chain.
   virtual void AddDirtyRects(bool forceOld, bool forceNew) = 0;

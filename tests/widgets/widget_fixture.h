@@ -17,7 +17,7 @@ class TTestOwner : public virtual TAbstractObject, public virtual IWidgetOwner {
  public:
   std::string GetName() const override { return "test_screen"; }
   void SetName(const std::string&) override {}
-  IEngine* GetEngine() override { return nullptr; }
+  IEngine* GetEngine() override { return engine; }
   Ref<TAbstractObject> GetGameScreen() override { return Ref<TAbstractObject>(this); }
   Ref<TAbstractObject> GetWindow() override { return Ref<TAbstractObject>(this); }
   TPoint ScreenToLocal(TPoint point) override { return point; }
@@ -37,7 +37,7 @@ class TTestOwner : public virtual TAbstractObject, public virtual IWidgetOwner {
     }
     return window->FindWidget(path);
   }
-  Ref<TAbstractObject> GetSound(const std::string&) override { return nullptr; }
+  Ref<ISound> GetSound(const std::string&) override { return nullptr; }
   std::string GetPath() override { return ""; }
   void AddDirtyRect(const TRect& rect) override { dirty.push_back(rect); }
 
@@ -79,6 +79,7 @@ class TTestOwner : public virtual TAbstractObject, public virtual IWidgetOwner {
   static constexpr uint32_t kBackground = 0xFF203040;
 
   Ref<TVisualGroupWidget> window;
+  IEngine* engine = nullptr;
   std::vector<TRect> dirty;
   TPoint cursor{};
   int factoryQueries = 0;
