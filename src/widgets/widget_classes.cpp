@@ -247,6 +247,9 @@ void TAbstractWidget::Detach() {
   IWidgetOwner* old = owner_;
   owner_ = nullptr;
   if (!old) return;
+  // The owner's collection may hold the last reference.
+  Ref<TAbstractObject> keep(RefCount() > 0 ? static_cast<TAbstractObject*>(this) : nullptr);
+  old->OnWidgetRemoved(this);
   // The owner learns of it so that it does not keep (or draw) a child that
   // has left; the group sweeps it out at once or after its update pass.
   if (auto* group = dynamic_cast<TGroupWidget*>(old)) {

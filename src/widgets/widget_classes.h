@@ -289,6 +289,9 @@ class TDecorateWidget : public TVisualWidget, public virtual IWidgetOwner {
   // decorator at the next pass, since it may draw the widget elsewhere (a
   // replicator draws it many times).
   void AddDirtyRect(const TRect& rect) override;
+  void OnWidgetRemoved(IWidget* widget) override {
+    if (owner_) owner_->OnWidgetRemoved(widget);
+  }
 
  protected:
   void DoLoad(IHierStorage* node) override;
@@ -356,6 +359,9 @@ class TGroupWidget : public TVisualWidget, public virtual IWidgetOwner {
   Ref<IWidget> CreateFromFactory(const std::string& templateName, const IParamCollection* params) override;
   std::string GetPath() override;
   void AddDirtyRect(const TRect& rect) override { ReportDirtyRect(rect); }
+  void OnWidgetRemoved(IWidget* widget) override {
+    if (owner_) owner_->OnWidgetRemoved(widget);
+  }
 
  protected:
   void DoLoad(IHierStorage* node) override;

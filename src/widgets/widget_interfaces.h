@@ -44,6 +44,10 @@ class IWidgetOwner : public virtual INamedObject {
   virtual std::string GetPath() = 0;
   // A screen rectangle to repaint; passed up to the engine.
   virtual void AddDirtyRect(const TRect& rect) = 0;
+  // widget (with everything below it) has just left the tree below this
+  // owner; passed up so that the screen can drop a mouse capture or the
+  // keyboard focus that lies in it, and a control its focused child.
+  virtual void OnWidgetRemoved(IWidget*) {}
 };
 
 class IWidget : public virtual IPropertyObject {

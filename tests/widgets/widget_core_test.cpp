@@ -146,6 +146,8 @@ TEST_F(WidgetTreeTest, ChildrenMayAddKillAndDetachDuringTheUpdatePass) {
   EXPECT_EQ(victim->GetOwner(), nullptr);
   // The mover was updated once in this frame, not twice.
   EXPECT_EQ(mover->CurrentTime(), 10);
+  // The screen heard of every widget that left a group.
+  EXPECT_EQ(owner->removed, (std::vector<std::string>{"mover", "meddler", "victim"}));
 }
 
 // Depth order
@@ -354,6 +356,35 @@ TEST(WidgetMouse, InvisibleOrNonStopGroupsReceiveNothing) {
   g->SetMouseStop(true);
   g->SetVisible(false);
   EXPECT_FALSE(g->GetWidgetAt({1, 1}));
+}
+
+TEST_F(WidgetTreeTest, ImagesAndLinkedSurfaces) {
+  Ref<TVisualGroupWidget> g = MakeGroup("g", 50, 50);
+  g->AddWidget(MakeRect("a", 1, 1, 2, 2));
+  g->AddWidget(MakeRect("b", 5, 5, 2, 2));
+  g->GetChild("b")->SetPropertyValue("color", Value(int64_t{0xFF00FF00}));
+  Ref<ISurface> image = g->GetPropertyValue("image").AsObjectOf<ISurface>();
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->GetWidth(), 6);
+  EXPECT_EQ(image->GetHeight(), 6);
+  EXPECT_EQ(image->GetPixel(5, 5), 0xFF00FF00u);
+  EXPECT_EQ(image->GetPixel(3, 3), 0u);
+
+  // A link reaches through a decorator by the decorated widget's name.
+  Ref<TReplicatorWidget> rep = CreateWithParams<TReplicatorWidget>();
+  rep->SetName("rep");
+  rep->SetDecorated(MakeRect("tile", 0, 0, 3, 2));
+  rep->Decorated()->SetPropertyValue("color", Value(int64_t{0xFF112233}));
+  Ref<TLinkedSurfaceWidget> link = LoadAs<TLinkedSurfaceWidget>(
+      R"(<widget type="linked_surface_widget" name="link" visible="yes" linked_widget_name="../rep/tile"/>)");
+  ASSERT_TRUE(link);
+  owner->window->AddWidget(Ref<IWidget>(rep.get()));
+  owner->window->AddWidget(Ref<IWidget>(link.get()));
+  EXPECT_EQ(link->Surface(), nullptr);
+  owner->Frame(10);
+  ASSERT_TRUE(link->Surface());
+  EXPECT_EQ(link->GetWidth(), 3);
+  EXPECT_EQ(link->Surface()->GetPixel(2, 1), 0xFF112233u);
 }
 
 TEST_F(WidgetTreeTest, ScreenToParentSubtractsEveryAncestorsAnchor) {

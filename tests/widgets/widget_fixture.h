@@ -40,6 +40,7 @@ class TTestOwner : public virtual TAbstractObject, public virtual IWidgetOwner {
   Ref<ISound> GetSound(const std::string&) override { return nullptr; }
   std::string GetPath() override { return ""; }
   void AddDirtyRect(const TRect& rect) override { dirty.push_back(rect); }
+  void OnWidgetRemoved(IWidget* widget) override { removed.push_back(widget->GetName()); }
 
   // Sets the window; it is drawn at its anchor.
   void SetWindow(const Ref<TVisualGroupWidget>& w) {
@@ -81,6 +82,7 @@ class TTestOwner : public virtual TAbstractObject, public virtual IWidgetOwner {
   Ref<TVisualGroupWidget> window;
   IEngine* engine = nullptr;
   std::vector<TRect> dirty;
+  std::vector<std::string> removed;
   TPoint cursor{};
   int factoryQueries = 0;
 };
