@@ -18,7 +18,7 @@
 namespace kalio {
 namespace {
 
-using testing::LogCapture;
+using testing_support::LogCapture;
 using testing::RecordingPlatform;
 using testing::TempAppFolder;
 using testing::TTestGame;

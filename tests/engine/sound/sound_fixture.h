@@ -17,6 +17,9 @@
 
 namespace kalio::testing {
 
+// The shared test helpers live in testing_support.
+using testing_support::MemoryNode;
+
 class FakeSoundResource : public virtual TAbstractObject, public virtual ISoundResource {
  public:
   FakeSoundResource(audio::FakeAudioBackend* fake, std::string name, uint32_t lengthMs, int maxPlaybacks,

@@ -10,7 +10,7 @@ namespace kalio {
 namespace {
 
 using testing::FakeSoundResource;
-using testing::LogCapture;
+using testing_support::LogCapture;
 using testing::SoundTest;
 
 class MusicTest : public SoundTest {
