@@ -150,6 +150,20 @@ TEST_F(WidgetTreeTest, ChildrenMayAddKillAndDetachDuringTheUpdatePass) {
   EXPECT_EQ(owner->removed, (std::vector<std::string>{"mover", "meddler", "victim"}));
 }
 
+TEST_F(WidgetTreeTest, ClearingAGroupRemovesAndRepaintsItsChildren) {
+  Ref<TVisualGroupWidget> g = MakeGroup("g", 10, 10);
+  Ref<TRectWidget> r = MakeRect("r", 1, 2, 3, 4);
+  g->AddWidget(r);
+  owner->window->AddWidget(g);
+  owner->Frame(0);
+  owner->dirty.clear();
+  g->ClearContent();
+  EXPECT_EQ(g->GetChildren()->WidgetCount(), 0);
+  EXPECT_EQ(r->GetOwner(), nullptr);
+  EXPECT_TRUE(testing_support::Covers(owner->dirty, TRect{11, 12, 14, 16}));
+  EXPECT_EQ(owner->removed, std::vector<std::string>{"r"});
+}
+
 // Depth order
 
 TEST(WidgetDepth, EqualDepthsKeepInsertionOrderAndLowerDepthsGoFirst) {
@@ -419,7 +433,7 @@ TEST_F(WidgetTreeTest, ScreenToParentSubtractsEveryAncestorsAnchor) {
   Ref<TRectWidget> r = MakeRect("r", 1, 1, 1, 1);
   a->AddWidget(r);
   owner->window->AddWidget(a);
-  const TPoint p = r->ScreenToParent({100, 100});
+  const TPoint p = r->ScreenToParentPoint(100, 100);
   EXPECT_EQ(p.x, 85);
   EXPECT_EQ(p.y, 80);
 }
