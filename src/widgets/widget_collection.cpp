@@ -50,7 +50,10 @@ bool TWidgetCollection::AddWidget(const Ref<IWidget>& widget) {
   }
   if (!items_.Insert(index, name, Ref<TAbstractObject>(widget.get()))) return false;
   widget->SetOwner(ownerwidget_);
-  widget->AddDirtyRects(false, true);
+  {
+    TKeepUpdatedFlags keep;
+    widget->AddDirtyRects(false, true);
+  }
   changed_ = true;
   return true;
 }
@@ -149,7 +152,7 @@ bool TWidgetCollection::DirtyPass(bool forceOld, bool forceNew) {
   bool any = false;
   for (const Ref<IWidget>& w : Snapshot()) {
     if (!w->IsVisible() && !w->WasVisible()) {
-      w->SetUpdated(false);
+      if (!TKeepUpdatedFlags::Active()) w->SetUpdated(false);
       continue;
     }
     w->AddDirtyRects(forceOld, forceNew);

@@ -125,7 +125,9 @@ TEST_F(WidgetTreeTest, ChildrenMayAddKillAndDetachDuringTheUpdatePass) {
   m->SetName("meddler");
   m->SetVisible(true);
   Ref<TRectWidget> victim = MakeRect("victim", 0, 0, 1, 1, 5);
-  Ref<TRectWidget> mover = MakeRect("mover", 0, 0, 1, 1, 6);
+  // The mover is updated before the meddler moves it into a group that
+  // is updated later in the same pass.
+  Ref<TRectWidget> mover = MakeRect("mover", 0, 0, 1, 1, -1);
   Ref<TVisualGroupWidget> other = MakeGroup("other");
   owner->window->AddWidget(m);
   owner->window->AddWidget(victim);
