@@ -39,6 +39,14 @@ bool TWidgetCollection::AddWidget(const Ref<IWidget>& widget) {
   if (!widget) return false;
   const std::string name = widget->GetName();
   if (items_.Exists(name)) return false;
+  // A group put below itself would own itself and draw itself for ever.
+  if (auto* asOwner = dynamic_cast<IWidgetOwner*>(widget.get())) {
+    for (IWidgetOwner* o = ownerwidget_; o;) {
+      if (o == asOwner) return false;
+      auto* w = dynamic_cast<IWidget*>(o);
+      o = w ? w->GetOwner() : nullptr;
+    }
+  }
   Ref<IWidget> hold = widget;
   if (widget->GetOwner()) widget->Detach();
   int index = items_.Count();

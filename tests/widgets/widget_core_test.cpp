@@ -179,6 +179,12 @@ TEST(WidgetDepth, EqualDepthsKeepInsertionOrderAndLowerDepthsGoFirst) {
   // A duplicate name (in any letter case) is not added.
   EXPECT_FALSE(g->AddWidget(MakeRect("A", 0, 0, 1, 1, 9)));
   EXPECT_EQ(g->GetChildren()->WidgetCount(), 5);
+  // Nor is a group below itself.
+  Ref<TVisualGroupWidget> inner = MakeGroup("inner");
+  g->AddWidget(inner);
+  EXPECT_FALSE(inner->AddWidget(g));
+  EXPECT_FALSE(g->AddWidget(g));
+  g->GetChildren()->RemoveWidget(inner.get());
   // A depth change takes effect at the next dirty pass, stably.
   g->GetChild("d")->SetZ(0);
   g->AddDirtyRects(false, false);
