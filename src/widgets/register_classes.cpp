@@ -1,6 +1,9 @@
 #include "widgets/register_classes.h"
 
 #include "engine/register_classes.h"
+#include "framework/class_registry.h"
+#include "widgets/widget_classes.h"
+#include "widgets/widget_factories.h"
 
 namespace kalio {
 
@@ -9,6 +12,12 @@ void RegisterWidgetsClasses() {
   if (done) return;
   done = true;
   RegisterEngineClasses();
+  RegisterObjectClass<TVisualGroupWidget>("group_widget");
+  RegisterObjectClass<TSurfaceWidget>("surface_widget");
+  RegisterObjectClass<TLinkedSurfaceWidget>("linked_surface_widget");
+  RegisterObjectClass<TReplicatorWidget>("replicator_widget");
+  RegisterObjectClass<TRectWidget>("rect_widget");
+  RegisterObjectClass<TWidgetFactory>("WidgetFactory");
 }
 
 }  // namespace kalio
