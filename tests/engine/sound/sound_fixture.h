@@ -17,6 +17,7 @@
 
 namespace kalio::testing {
 
+// The shared test helpers live in testing_support.
 using testing_support::LogCapture;
 using testing_support::MemoryNode;
 
