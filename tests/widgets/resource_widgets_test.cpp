@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "framework/global_overlays.h"
 #include "widgets/resource_fixture.h"
 
 namespace kalio {
@@ -265,6 +266,21 @@ TEST(SoundWidgetTest, LoadedPausedWaitsForARestart) {
   w->Restart();
   w->Update(10);
   EXPECT_EQ(scene.engine->played.size(), 1u);
+}
+
+TEST(SoundWidgetTest, GuidSoundIsReadThroughItsOverlay) {
+  ResetGlobalOverlays();
+  GlobalOverlays().GetOrCreateOverlay("G7", true)->Set("volume", Value("40"));
+  Ref<TSoundWidget> w = testing_support::LoadAs<TSoundWidget>(
+      R"(<widget type="sound_widget" resourcename="click" sound_object_guid="G7" volume="90" pan="-20"/>)");
+  ResetGlobalOverlays();
+  ASSERT_TRUE(w);
+  Ref<ISound> sound = w->GetSound("sound");
+  ASSERT_TRUE(sound);
+  EXPECT_EQ(sound->GetResourceName(), "click");
+  EXPECT_EQ(sound->GetVolume(), 40);
+  EXPECT_EQ(sound->GetPan(), -20);
+  EXPECT_EQ(sound->GetPropertyValue("_object_guid").ToString(), "G7");
 }
 
 TEST(ResourceWidgetsPersistTest, LoadSaveLoadKeepsEveryType) {
