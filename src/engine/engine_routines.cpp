@@ -11,6 +11,7 @@
 #include "engine/global_options.h"
 #include "engine/script_player.h"
 #include "engine/usage_stats.h"
+#include "framework/multi_languages.h"
 #include "platform/audio/audio_backend.h"
 #include "platform/os.h"
 #include "platform/trace_log.h"
@@ -98,6 +99,11 @@ std::string UsageText() {
          "  --seed N        seed the random generator\n";
 }
 
+bool LoadStartupLanguage() {
+  SetDefaultLanguageFile(Environment().languageFile);
+  return LoadLanguage("");
+}
+
 Ref<TEngine> PrepareGame(const EngineDeps& deps) {
   try {
     Ref<TEngine> engine = MakeRef<TEngine>(deps);
@@ -162,6 +168,8 @@ int KalioMain(int argc, char** argv) {
   chooseLogFile();
   LoadStartupParams();
   chooseLogFile();
+  CreateMultiLanguages();
+  LoadStartupLanguage();
 
   if (!cl.args.empty() && Lower(cl.args[0]) == "-uninstall") {
     RecordUsageEvent("uninstall", "");
@@ -195,6 +203,7 @@ int KalioMain(int argc, char** argv) {
   CreateGlobalOptions();
   RunGame(deps);
   DestroyGlobalOptions();
+  DestroyMultiLanguages();
   if (player && player->Failed()) return 1;
   return 0;
 }

@@ -29,6 +29,10 @@ struct CommandLine {
 CommandLine ParseCommandLine(const std::vector<std::string>& argv);
 std::string UsageText();
 
+// Makes the start-up parameters' language file the default one and loads
+// it into the process-wide language table; false when nothing loaded.
+bool LoadStartupLanguage();
+
 // Creates and initialises the engine; nothing when Init fails (the engine
 // has then shut down already).
 Ref<TEngine> PrepareGame(const EngineDeps& deps);
