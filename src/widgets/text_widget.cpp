@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/surface.h"
+#include "framework/multi_languages.h"
 #include "framework/storage_values.h"
 #include "platform/text_units.h"
 #include "platform/trace_log.h"
@@ -41,9 +42,9 @@ void AppendUtf8(uint32_t cp, std::string& out) {
   }
 }
 
-// The language expansion of a text ("%key%" entries). The string tables
-// are not part of the engine yet: texts are shown as written until they are.
-std::string ExpandLanguageText(const std::string& utf8) { return utf8; }
+// "%key%" entries of the current language (texts stay as written while no
+// language table exists).
+std::string ExpandLanguageText(const std::string& utf8) { return Translate(utf8); }
 
 TRect UnionRect(const TRect& a, const TRect& b) {
   if (a.IsEmpty()) return b;

@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "framework/multi_languages.h"
 #include "widgets/resource_fixture.h"
 
 namespace kalio {
@@ -212,6 +213,19 @@ TEST_F(TextWidgetTest, MeasuringAndSymbolRects) {
   EXPECT_EQ(r, (TRect{14, 2, 24, 14}));
   EXPECT_FALSE(w->GetSymbolRect(4, r));
   EXPECT_FALSE(w->GetSymbolRect(0, r));
+}
+
+TEST_F(TextWidgetTest, TextIsExpandedThroughTheLanguageTable) {
+  CreateMultiLanguages();
+  SetLanguageMacro("caption", "bad");
+  Ref<TTextWidget> w = Text("%caption%", 100, 20);
+  EXPECT_EQ(w->GetPropertyValue("text").ToString(), "bad");
+  EXPECT_EQ(Lines(w.get()), std::vector<std::string>{"bad"});
+  w->SetPropertyValue("text", Value("a%caption%"));
+  EXPECT_EQ(w->GetPropertyValue("text").ToString(), "abad");
+  EXPECT_EQ(w->GetPropertyValue("text_original").ToString(), "a%caption%");
+  DestroyMultiLanguages();
+  EXPECT_NE(testing_support::SaveWidgetXml(w.get()).find("text=\"a%caption%\""), std::string::npos);
 }
 
 TEST_F(TextWidgetTest, TextPropertiesAndRoundTrip) {
