@@ -250,8 +250,6 @@ Value TBaseAnimationWidget::GetPropertyValue(const std::string& name) {
   if (name == "hide_on_end") return Value(hideOnEnd_);
   if (name == "framescount") return Value(framescount_);
   if (name == "playing") return Value(state_ == Playing);
-  if (name == "resourceleft") return Value(sheetleft_);
-  if (name == "resourcetop") return Value(sheettop_);
   return TImageWidget::GetPropertyValue(name);
 }
 

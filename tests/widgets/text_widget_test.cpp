@@ -192,6 +192,13 @@ TEST_F(TextWidgetTest, DrawsGlyphsAndCoversOverhang) {
   w->Draw(screen.get(), 5, 20);
   EXPECT_EQ(screen->GetPixel(6, 16), GlyphColor(0));
   EXPECT_EQ(screen->GetPixel(16, 16), 0u);
+  // Filled with a colour through the glyphs.
+  w->SetPropertyValue("drawmode", Value(1));
+  w->SetPropertyValue("fillcolor", Value("$FFFF0000"));
+  screen->Clear();
+  w->Draw(screen.get(), 5, 20);
+  EXPECT_EQ(screen->GetPixel(6, 16), 0xFFFF0000u);
+  EXPECT_EQ(screen->GetPixel(16, 16), 0u);
 }
 
 TEST_F(TextWidgetTest, FontArrivingLaterIsPickedUp) {
