@@ -62,6 +62,13 @@ int32_t ParseIntDef(const Value& v, int32_t def) {
   return static_cast<int32_t>(*i);
 }
 
+// The screen size comes from a file the player can edit: a side outside
+// 1..kMaxScreenSide falls back to the default.
+int32_t ParseScreenSide(const Value& v, int32_t def) {
+  int32_t side = ParseIntDef(v, def);
+  return side >= 1 && side <= kMaxScreenSide ? side : def;
+}
+
 bool EqualsIgnoreCase(const std::string& a, const char* b) {
   size_t n = std::char_traits<char>::length(b);
   if (a.size() != n) return false;
@@ -273,6 +280,7 @@ void TEngine::Tick() {
   PresentScreenSurface();
   totalFrameTime_ += static_cast<int32_t>(delta);
   frameCount_ += 1;
+  DrawOverlay();
   FlipSurface();
   ClearInvalid();
 }
@@ -433,12 +441,12 @@ Value TEngine::GetParam(const std::string& name) {
 }
 
 void TEngine::ApplyDisplayParams() {
-  int32_t width = ParseIntDef(params_->Get("ScreenWidth"), 640);
+  int32_t width = ParseScreenSide(params_->Get("ScreenWidth"), 640);
   if (static_cast<uint32_t>(width) != screenWidth_) {
     screenWidth_ = static_cast<uint32_t>(width);
     reinitNeeded_ = true;
   }
-  int32_t height = ParseIntDef(params_->Get("ScreenHeight"), 480);
+  int32_t height = ParseScreenSide(params_->Get("ScreenHeight"), 480);
   if (static_cast<uint32_t>(height) != screenHeight_) {
     screenHeight_ = static_cast<uint32_t>(height);
     reinitNeeded_ = true;
@@ -453,7 +461,7 @@ void TEngine::ApplyDisplayParams() {
     if (fullScreen_) {
       reinitNeeded_ = true;
       // Leave exclusive full screen before re-initialising.
-      platform_->ShowWindowed(static_cast<int>(screenWidth_), static_cast<int>(screenHeight_));
+      InitWindowedScreenMode();
     }
     wideScreen_ = wanted;
   }

@@ -6,7 +6,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/display_layout.h"
 #include "engine/engine_interfaces.h"
 #include "engine/resource_interfaces.h"
 #include "engine/sound_manager.h"
@@ -150,6 +152,23 @@ class TEngine : public virtual TAbstractObject, public IEngine, public IResource
 
   // Display geometry; the display code sets these when it initialises.
   void SetDisplayGeometry(const TRect& source, const TRect& dest, int shiftX, int shiftY, bool wide);
+  // The display as initialised (engine_display.cpp).
+  bool IsDisplayReady() const { return displayReady_; }
+  const TRect& DestRect() const { return destRect_; }
+  int ShiftX() const { return shiftX_; }
+  int ShiftY() const { return shiftY_; }
+  int LogicalWidth() const { return logicalWidth_; }
+  int LogicalHeight() const { return logicalHeight_; }
+  float Aspect() const { return aspect_; }
+  uint32_t DesktopWidth() const { return desktopWidth_; }
+  uint32_t DesktopHeight() const { return desktopHeight_; }
+  const std::vector<TRect>& ClearRects() const { return clearRects_; }
+  const TPixelFormat& DisplayPixelFormat() const { return pixelFormat_; }
+  // A 0x..RRGGBB colour in the display's pixel format; 0 while the display
+  // is not ready.
+  uint32_t DisplayColorToPixel(uint32_t rgb) const {
+    return kalio::ColorToPixel(pixelFormat_, displayReady_, rgb);
+  }
 
   // Helpers with no engine state, exposed for tests.
   static std::string FormatFpsText(int frames, int fpsTime, int idleTime);
@@ -172,6 +191,14 @@ class TEngine : public virtual TAbstractObject, public IEngine, public IResource
   void PresentScreenSurface();
   void FlipSurface();
   void DoneDirectX();
+  bool ComputeWideScreen();
+  bool InitFullScreenMode();
+  bool InitWindowedScreenMode();
+  bool RestoreAllSurfaces(bool recreate);
+  bool StorePixelFormatData();
+  // The FPS and rectangle overlay, drawn on the presented copy before the
+  // flip.
+  void DrawOverlay();
 
   uint32_t Now();
   // Reads the definitions; exceptions reach the caller, which logs them.
@@ -226,6 +253,15 @@ class TEngine : public virtual TAbstractObject, public IEngine, public IResource
   audio::IAudioBackend* audio_ = nullptr;
   bool pumping_ = false;
   bool pumpOnlyImmediate_ = true;
+  // Display state (engine_display.cpp).
+  float aspect_ = 0;
+  std::vector<TRect> clearRects_;
+  TPixelFormat pixelFormat_;
+  // The software renderer stands in for the stretch without the
+  // accelerated device ("dd" on the command line).
+  bool accelerated_ = true;
+  // The back buffer, locked from presenting the screen surface to the flip.
+  PixelBuffer backBuffer_;
 };
 
 }  // namespace kalio

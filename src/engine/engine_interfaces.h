@@ -26,16 +26,8 @@ class IMusic;
 using TPoint = platform::Point;
 class IHierStorage;
 
-// One colour channel of the display's pixel layout: its bit mask, the index
-// of the mask's lowest set bit (255 for an empty mask) and its width in bits.
-struct TPixelChannel {
-  uint32_t mask = 0;
-  uint8_t shift = 255;
-  uint8_t bits = 0;
-};
-struct TPixelFormat {
-  TPixelChannel red, green, blue;
-};
+// The display's pixel format record (engine/display_layout.h).
+struct TPixelFormat;
 
 class IGame : public virtual TAbstractObject {
  public:

@@ -17,6 +17,7 @@ namespace kalio {
 
 namespace {
 
+// A pumped frame advances the game by at most what one main-loop frame may.
 constexpr uint32_t kPumpLargestStepMs = 500;
 
 }  // namespace
@@ -102,6 +103,7 @@ void TEngine::PumpFrame() {
   PresentScreenSurface();
   totalFrameTime_ += static_cast<int32_t>(delta);
   frameCount_ += 1;
+  DrawOverlay();
   FlipSurface();
   ClearInvalid();
 }
@@ -110,24 +112,12 @@ void TEngine::PumpFrame() {
 // Pixel format of the display
 
 bool TEngine::GetPixelFormat(TPixelFormat& format) {
-  if (!displayReady_) return false;
-  // The presenter takes the screen surface as 32-bit X8R8G8B8.
-  format.red = TPixelChannel{0x00FF0000u, 16, 8};
-  format.green = TPixelChannel{0x0000FF00u, 8, 8};
-  format.blue = TPixelChannel{0x000000FFu, 0, 8};
+  if (!IsDisplayReady()) return false;
+  format = DisplayPixelFormat();
   return true;
 }
 
-uint32_t TEngine::ColorToPixel(uint32_t colour) {
-  TPixelFormat f;
-  if (!GetPixelFormat(f)) return 0;
-  auto part = [colour](const TPixelChannel& c, int sourceShift) -> uint32_t {
-    if (c.bits == 0 || c.shift > 31) return 0;
-    uint32_t v = (colour >> sourceShift) & 0xFFu;
-    return (v >> (8 - std::min<int>(c.bits, 8))) << c.shift;
-  };
-  return part(f.red, 16) | part(f.green, 8) | part(f.blue, 0);
-}
+uint32_t TEngine::ColorToPixel(uint32_t colour) { return DisplayColorToPixel(colour); }
 
 // ---------------------------------------------------------------------------
 // Audio data

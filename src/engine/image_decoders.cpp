@@ -73,13 +73,12 @@ bool DecodePngInto(PngContext* ctx, DecodedImage* out) {
   int bitDepth = 0, colorType = 0;
   png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, nullptr, nullptr, nullptr);
   if (width == 0 || height == 0 || width > static_cast<png_uint_32>(kMaxSurfaceSide) ||
-      height > static_cast<png_uint_32>(kMaxSurfaceSide))
+      height > static_cast<png_uint_32>(kMaxSurfaceSide) || int64_t{width} * height > kMaxDecodedPixels)
     png_error(png, "image size out of range");
 
   out->hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0;
   out->grey = colorType == PNG_COLOR_TYPE_GRAY;
-  // A tRNS chunk is deliberately not expanded into alpha: single-colour
-  // transparency is drawn opaque.
+  // A tRNS chunk gives no alpha: single-colour transparency is drawn opaque.
   if (bitDepth == 16) png_set_strip_16(png);
   if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
   if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
@@ -103,6 +102,10 @@ bool DecodePngInto(PngContext* ctx, DecodedImage* out) {
   for (png_uint_32 y = 0; y < height; ++y) rows[y] = out->pixels.data() + size_t(y) * width * 4;
   png_read_image(png, rows);
   png_read_end(png, nullptr);
+  // Expanding a palette also turns its tRNS entries into alpha; without an
+  // alpha channel in the colour type the image is opaque all the same.
+  if (!out->hasAlpha)
+    for (size_t i = 3; i < out->pixels.size(); i += 4) out->pixels[i] = 0xFF;
   png_free(png, rows);
   png_destroy_read_struct(&png, &info, nullptr);
   return true;
@@ -145,7 +148,8 @@ bool DecodeJpegInto(const std::string* bytes, DecodedImage* out, char* message, 
   out->components = cinfo.num_components;
   if (cinfo.image_width == 0 || cinfo.image_height == 0 ||
       cinfo.image_width > static_cast<JDIMENSION>(kMaxSurfaceSide) ||
-      cinfo.image_height > static_cast<JDIMENSION>(kMaxSurfaceSide)) {
+      cinfo.image_height > static_cast<JDIMENSION>(kMaxSurfaceSide) ||
+      int64_t{cinfo.image_width} * cinfo.image_height > kMaxDecodedPixels) {
     std::snprintf(message, messageSize, "image size out of range");
     jpeg_destroy_decompress(&cinfo);
     return false;

@@ -35,5 +35,9 @@ bool DecodeJpeg(const std::string& bytes, DecodedImage& out, std::string& error)
 
 // Largest side either decoder accepts (the surface limit).
 int MaxDecodedSide();
+// Largest number of pixels either decoder accepts: a header is checked
+// against it before any pixel memory is taken, so a small file cannot claim
+// gigabytes.
+inline constexpr int64_t kMaxDecodedPixels = int64_t{1} << 26;
 
 }  // namespace kalio

@@ -56,8 +56,10 @@ void TSoundManager::Update(uint32_t deltaMs) {
   CheckMutingChannels();
 }
 
+// A failed library call: its text and the library's error code.
 void TSoundManager::LogBass(const std::string& text) {
-  WriteLog(text + std::to_string(backend_ ? backend_->ErrorGetCode() : audio::kAudioErrorNoDevice));
+  WriteLog(text + std::to_string(backend_ ? backend_->ErrorGetCode() : audio::kAudioErrorNoDevice),
+           LogLevel::Notification);
 }
 
 bool TSoundManager::InitBassLibrary() {

@@ -295,12 +295,14 @@ void TSoundObject::StartPlaySound() {
     const int fading = playFading_ == -1 ? kDefaultPlayFadingMs : playFading_;
     if (!a->ChannelSetAttributes(channel_, Frequency::Unchanged(), Volume::Level(0), Pan::Unchanged()))
       WriteLog("TSoundObject.StartPlaySound: (" + resourceName_ +
-               ") BASS_ChannelSetAttributes BassError = " + std::to_string(a->ErrorGetCode()));
+                   ") BASS_ChannelSetAttributes BassError = " + std::to_string(a->ErrorGetCode()),
+               LogLevel::Notification);
     const int target = owner_->GetSoundVolume() * volume_ / 100;
     if (!a->ChannelSlideAttributes(channel_, Frequency::Unchanged(), Volume::Level(target), Pan::Unchanged(),
                                    static_cast<uint32_t>(std::max(fading, 0))))
       WriteLog("TSoundObject.StartPlaySound: (" + resourceName_ +
-               ") BASS_ChannelSlideAttributes BassError = " + std::to_string(a->ErrorGetCode()));
+                   ") BASS_ChannelSlideAttributes BassError = " + std::to_string(a->ErrorGetCode()),
+               LogLevel::Notification);
   }
   a->ChannelPlay(channel_, true);
   state_ = kPlaying;

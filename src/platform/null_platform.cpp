@@ -6,16 +6,54 @@ namespace kalio::platform {
 
 bool NullPresenter::Present(const uint8_t* pixels, int width, int height, int stride) {
   if (pixels == nullptr || width <= 0 || height <= 0 || stride < width * 4) return false;
+  int pitch = 0;
+  uint8_t* dst = LockBackBuffer(width, height, pitch);
+  if (dst == nullptr) return false;
   size_t row = static_cast<size_t>(width) * 4;
-  frame_.resize(row * static_cast<size_t>(height));
   for (int y = 0; y < height; ++y) {
-    std::memcpy(frame_.data() + row * static_cast<size_t>(y),
+    std::memcpy(dst + static_cast<size_t>(pitch) * static_cast<size_t>(y),
                 pixels + static_cast<size_t>(stride) * static_cast<size_t>(y), row);
   }
-  width_ = width;
-  height_ = height;
+  return Flip();
+}
+
+uint8_t* NullPresenter::LockBackBuffer(int width, int height, int& pitch) {
+  pitch = 0;
+  if (width <= 0 || height <= 0 || state_ != DeviceState::Ready) return nullptr;
+  // Padding at the end of each row, as a device's pitch would have: nothing
+  // may assume pitch = width * 4.
+  pitch = width * 4 + 16;
+  back_.assign(static_cast<size_t>(pitch) * static_cast<size_t>(height), 0);
+  backWidth_ = width;
+  backHeight_ = height;
+  return back_.data();
+}
+
+bool NullPresenter::Flip() {
+  if (!flipFailure_.empty()) {
+    lastError_ = flipFailure_;
+    return false;
+  }
+  if (back_.empty()) {
+    lastError_ = "nothing to show";
+    return false;
+  }
+  size_t row = static_cast<size_t>(backWidth_) * 4;
+  size_t pitch = row + 16;
+  frame_.resize(row * static_cast<size_t>(backHeight_));
+  for (int y = 0; y < backHeight_; ++y)
+    std::memcpy(frame_.data() + row * static_cast<size_t>(y), back_.data() + pitch * static_cast<size_t>(y),
+                row);
+  width_ = backWidth_;
+  height_ = backHeight_;
   ++frameCount_;
   return true;
+}
+
+bool NullPresenter::Restore() {
+  ++restores_;
+  if (restoreResult_) state_ = DeviceState::Ready;
+  return restoreResult_;
 }
 
 bool NullPlatform::CreateWindow(const std::string& className, WindowProc proc) {
@@ -44,6 +82,7 @@ void NullPlatform::DestroyWindow() {
   if (proc) destroy.result = proc(destroy);
   hasWindow_ = false;
   visible_ = false;
+  windowMode_ = WindowMode::Hidden;
   destroying_ = false;
 }
 
@@ -53,6 +92,47 @@ void NullPlatform::ShowWindowed(int width, int height) {
   clientHeight_ = height;
   visible_ = true;
   minimized_ = false;
+  windowMode_ = WindowMode::Windowed;
+  modeWidth_ = modeHeight_ = 0;
+  ++windowedShows_;
+  presenter_.SetLayout(PresentLayout{width, height, PresentRect{0, 0, width, height}});
+}
+
+// Any depth will do: frames are 32-bit whatever the mode's depth.
+bool NullPlatform::ShowFullScreen(int width, int height, int /*bitsPerPixel*/) {
+  if (!hasWindow_) {
+    displayError_ = "no window";
+    return false;
+  }
+  bool found = false;
+  for (const DisplayMode& m : modes_) found = found || (m.width == width && m.height == height);
+  if (!found) {
+    displayError_ = "no display mode " + std::to_string(width) + "x" + std::to_string(height);
+    return false;
+  }
+  clientWidth_ = width;
+  clientHeight_ = height;
+  modeWidth_ = width;
+  modeHeight_ = height;
+  visible_ = true;
+  minimized_ = false;
+  windowMode_ = WindowMode::FullScreen;
+  presenter_.SetLayout(PresentLayout{width, height, PresentRect{0, 0, width, height}});
+  return true;
+}
+
+bool NullPlatform::ShowDesktopFullScreen() {
+  if (!hasWindow_) {
+    displayError_ = "no window";
+    return false;
+  }
+  clientWidth_ = desktopWidth_;
+  clientHeight_ = desktopHeight_;
+  modeWidth_ = modeHeight_ = 0;
+  visible_ = true;
+  minimized_ = false;
+  windowMode_ = WindowMode::DesktopFullScreen;
+  return true;
 }
 
 bool NullPlatform::PeekMessage(Message& out) {

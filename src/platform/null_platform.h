@@ -12,21 +12,54 @@
 
 namespace kalio::platform {
 
+// Frames go to an in-memory back buffer; Flip makes it the shown frame.
 class NullPresenter : public IPresenter {
  public:
   bool Present(const uint8_t* pixels, int width, int height, int stride) override;
+  void SetLayout(const PresentLayout& layout) override { layout_ = layout; }
+  void SetSoftwareRendering(bool software) override { software_ = software; }
+  uint8_t* LockBackBuffer(int width, int height, int& pitch) override;
+  bool Flip() override;
+  DeviceState TestDevice() override { return state_; }
+  bool Restore() override;
+  // A device built anew is ready.
+  void ReleaseDevice() override {
+    ++releases_;
+    state_ = DeviceState::Ready;
+  }
+  std::string LastError() const override { return lastError_; }
 
-  // The last frame, B, G, R, A bytes, top-down, stride width * 4.
+  // The last frame shown, B, G, R, A bytes, top-down, stride width * 4.
   const std::vector<uint8_t>& LastFrame() const { return frame_; }
   int Width() const { return width_; }
   int Height() const { return height_; }
   int FrameCount() const { return frameCount_; }
+  const PresentLayout& Layout() const { return layout_; }
+  bool IsSoftware() const { return software_; }
+  int Releases() const { return releases_; }
+  int Restores() const { return restores_; }
+  // Tests lose the device (or its surfaces) on purpose; Restore answers
+  // restoreResult and, when true, makes the device ready again.
+  void SetDeviceState(DeviceState state) { state_ = state; }
+  void SetRestoreResult(bool ok) { restoreResult_ = ok; }
+  void SetFlipFailure(const std::string& error) { flipFailure_ = error; }
 
  private:
+  std::vector<uint8_t> back_;
+  int backWidth_ = 0;
+  int backHeight_ = 0;
   std::vector<uint8_t> frame_;
   int width_ = 0;
   int height_ = 0;
   int frameCount_ = 0;
+  PresentLayout layout_;
+  bool software_ = false;
+  DeviceState state_ = DeviceState::Ready;
+  bool restoreResult_ = true;
+  int releases_ = 0;
+  int restores_ = 0;
+  std::string flipFailure_;
+  std::string lastError_;
 };
 
 class NullPlatform : public IPlatform {
@@ -48,6 +81,10 @@ class NullPlatform : public IPlatform {
   uint64_t WindowHandle() const override { return hasWindow_ ? 1 : 0; }
   void SetWindowTitle(const std::string& utf8) override { title_ = utf8; }
   void ShowWindowed(int width, int height) override;
+  bool ShowFullScreen(int width, int height, int bitsPerPixel) override;
+  bool ShowDesktopFullScreen() override;
+  std::vector<DisplayMode> GetDisplayModes() override { return modes_; }
+  std::string LastDisplayError() const override { return displayError_; }
   void Minimize() override { minimized_ = true; }
 
   bool PeekMessage(Message& out) override;
@@ -69,6 +106,11 @@ class NullPlatform : public IPlatform {
   void Advance(uint32_t ms) { now_ += ms; }
   void SetTickCount(uint32_t now) { now_ = now; }
   void SetDesktopSize(int width, int height);
+  void SetDisplayModes(std::vector<DisplayMode> modes) { modes_ = std::move(modes); }
+  WindowMode GetWindowMode() const { return windowMode_; }
+  int DisplayModeWidth() const { return modeWidth_; }
+  int DisplayModeHeight() const { return modeHeight_; }
+  int WindowedShows() const { return windowedShows_; }
   NullPresenter& GetNullPresenter() { return presenter_; }
   size_t PendingMessages() const { return queue_.size(); }
   bool IsMinimized() const { return minimized_; }
@@ -91,6 +133,14 @@ class NullPlatform : public IPlatform {
   int desktopHeight_ = 1080;
   int clientWidth_ = 0;
   int clientHeight_ = 0;
+  // The desktop offers the common 32-bit modes up to its own size.
+  std::vector<DisplayMode> modes_{{640, 480, 32},  {800, 600, 32},   {1024, 768, 32},
+                                  {1280, 720, 32}, {1280, 1024, 32}, {1920, 1080, 32}};
+  WindowMode windowMode_ = WindowMode::Hidden;
+  int modeWidth_ = 0;  // the display mode while in exclusive full screen
+  int modeHeight_ = 0;
+  int windowedShows_ = 0;
+  std::string displayError_;
   bool hasWindow_ = false;
   bool destroying_ = false;
   bool visible_ = false;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/messages.h"
 
@@ -18,13 +19,75 @@ struct Point {
   int y = 0;
 };
 
-// Receives finished frames. The display layer extends this; the null
-// platform's presenter keeps the last frame in memory.
+struct DisplayMode {
+  int width = 0;
+  int height = 0;
+  int bitsPerPixel = 0;  // 32 for 4-byte pixels
+};
+
+// How the window shows the desktop.
+enum class WindowMode {
+  Hidden,
+  Windowed,          // a framed window with a client area of the given size
+  FullScreen,        // exclusive, the display switched to the game's size
+  DesktopFullScreen  // borderless over the desktop, the desktop mode kept
+};
+
+struct PresentRect {
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+};
+
+// Where frames go in the window. Client units are those of the engine's
+// coordinates: the client area (windowed, exclusive full screen) or the
+// desktop (desktop full screen); on a high-density display they are fewer
+// than the output's real pixels.
+struct PresentLayout {
+  int clientWidth = 0;
+  int clientHeight = 0;
+  PresentRect dest;  // where the frame is stretched to, in client units
+};
+
+// The state of the presenter's rendering device, asked once per frame.
+enum class DeviceState {
+  Ready,
+  SurfacesLost,  // textures lost their content: restore them and go on
+  DeviceLost,    // the rendering device itself was reset: build it anew
+};
+
+// Receives finished frames. Two ways to use it: Present shows one frame at
+// once; or LockBackBuffer / (draw) / Flip, which lets the engine draw its
+// overlay on the presented copy before it is shown. The null platform's
+// presenter keeps the frames in memory.
 class IPresenter {
  public:
   virtual ~IPresenter() = default;
   // pixels: B, G, R, A bytes, top-down, stride in bytes.
   virtual bool Present(const uint8_t* pixels, int width, int height, int stride) = 0;
+
+  // Where later frames are shown. Until a layout is set a frame is fitted
+  // into the window with its aspect kept.
+  virtual void SetLayout(const PresentLayout& /*layout*/) {}
+  // Software rendering instead of the accelerated renderer.
+  virtual void SetSoftwareRendering(bool /*software*/) {}
+  // The back buffer for a frame of width x height: B, G, R, X bytes, pitch
+  // bytes apart. It stays locked until Flip. Null when impossible (and the
+  // caller falls back to Present).
+  virtual uint8_t* LockBackBuffer(int /*width*/, int /*height*/, int& pitch) {
+    pitch = 0;
+    return nullptr;
+  }
+  // Shows the back buffer (unlocking it first).
+  virtual bool Flip() { return true; }
+  virtual DeviceState TestDevice() { return DeviceState::Ready; }
+  // Rebuilds what a lost device took (textures); true when usable again.
+  virtual bool Restore() { return true; }
+  // Drops the renderer and its textures; they are made again on demand.
+  virtual void ReleaseDevice() {}
+  // The text of the last failure, for log lines.
+  virtual std::string LastError() const { return {}; }
 };
 
 // The engine's window procedure: the platform calls it synchronously for
@@ -76,6 +139,15 @@ class IPlatform {
   // --- Screen ---------------------------------------------------------------
   virtual void GetDesktopSize(int& width, int& height) = 0;
   virtual IPresenter* Presenter() = 0;
+  // The display modes of the window's display (or the primary one).
+  virtual std::vector<DisplayMode> GetDisplayModes() { return {}; }
+  // Exclusive full screen with the display switched to width x height;
+  // false (nothing changed) when that mode cannot be set.
+  virtual bool ShowFullScreen(int /*width*/, int /*height*/, int /*bitsPerPixel*/) { return false; }
+  // Borderless full screen over the desktop in its current mode.
+  virtual bool ShowDesktopFullScreen() { return false; }
+  // The text of the last failed window-mode change, for log lines.
+  virtual std::string LastDisplayError() const { return {}; }
 };
 
 std::unique_ptr<IPlatform> CreateSdlPlatform();

@@ -1,10 +1,13 @@
 // The real platform: one SDL window, SDL's event queue drained through the
-// translator into the engine's own message queue, SDL's clock and a simple
-// presenter.
+// translator into the engine's own message queue, SDL's clock, and the
+// presenter with the three ways of showing the window (framed, exclusive
+// full screen in the game's mode, borderless over the desktop).
 #include <SDL.h>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/platform.h"
@@ -42,8 +45,10 @@ class SdlPlatform : public IPlatform {
     // SDL_QUIT still comes for signals.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (!EnsureVideo()) return false;
+    // High-density displays render in real pixels; the presenter scales
+    // client units to them.
     window_ = SDL_CreateWindow(className.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
-                               SDL_WINDOW_HIDDEN);
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr) {
       WriteLog(std::string("SdlPlatform.CreateWindow: SDL_CreateWindow failed: ") + SDL_GetError());
       return false;
@@ -51,8 +56,11 @@ class SdlPlatform : public IPlatform {
     proc_ = std::move(proc);
     positioned_ = false;
     presenter_->Attach(window_);
+    // The renderer is made now, while the window is hidden: an accelerated
+    // renderer may have to rebuild the window, which would lose its place.
+    presenter_->Prepare();
     translator_ = SdlEventTranslator();
-    translator_.SetCoordinateMapper([this](int x, int y) { return presenter_->WindowToFrame(x, y); });
+    translator_.SetCoordinateMapper([this](int x, int y) { return presenter_->WindowToClient(x, y); });
     SDL_StartTextInput();
     return true;
   }
@@ -81,17 +89,86 @@ class SdlPlatform : public IPlatform {
 
   void ShowWindowed(int width, int height) override {
     if (window_ == nullptr || width <= 0 || height <= 0) return;
-    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(window_, 0);
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) SDL_SetWindowFullscreen(window_, 0);
     SDL_SetWindowSize(window_, width, height);
+    presenter_->SetLayout(PresentLayout{width, height, PresentRect{0, 0, width, height}});
+    SDL_ShowWindow(window_);
     if (!positioned_) {
-      // Centred the first time only; later switches keep where the player
-      // put the window.
-      SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+      // Centred in the work area the first time only (frame included, never
+      // above or left of it). Placed once shown: until then the frame size
+      // is unknown.
+      SDL_Rect work{};
+      if (SDL_GetDisplayUsableBounds(DisplayIndex(), &work) == 0) {
+        int top = 0;
+        int left = 0;
+        int bottom = 0;
+        int right = 0;
+        SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right);
+        windowedPos_.x = work.x + std::max(0, (work.w - (width + left + right)) / 2) + left;
+        windowedPos_.y = work.y + std::max(0, (work.h - (height + top + bottom)) / 2) + top;
+      } else {
+        windowedPos_ = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED};
+      }
       positioned_ = true;
     }
-    SDL_ShowWindow(window_);
+    // Later switches come back to where the window was when it left.
+    SDL_SetWindowPosition(window_, windowedPos_.x, windowedPos_.y);
     SDL_RaiseWindow(window_);
   }
+
+  bool ShowFullScreen(int width, int height, int bitsPerPixel) override {
+    if (window_ == nullptr || width <= 0 || height <= 0) return DisplayFailure("no window");
+    int display = DisplayIndex();
+    SDL_DisplayMode want{};
+    want.w = width;
+    want.h = height;
+    SDL_DisplayMode got{};
+    if (SDL_GetClosestDisplayMode(display, &want, &got) == nullptr || got.w != width || got.h != height)
+      return DisplayFailure("no display mode " + std::to_string(width) + "x" + std::to_string(height));
+    // Prefer a mode of the asked depth among those of the size.
+    for (int i = 0, n = SDL_GetNumDisplayModes(display); i < n; ++i) {
+      SDL_DisplayMode m{};
+      if (SDL_GetDisplayMode(display, i, &m) == 0 && m.w == width && m.h == height &&
+          ModeBits(m.format) == bitsPerPixel) {
+        got = m;
+        break;
+      }
+    }
+    LeaveWindowed();
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) SDL_SetWindowFullscreen(window_, 0);
+    if (SDL_SetWindowDisplayMode(window_, &got) != 0) return DisplayFailure(SDL_GetError());
+    CoverDisplay(width, height);
+    if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0) return DisplayFailure(SDL_GetError());
+    presenter_->SetLayout(PresentLayout{width, height, PresentRect{0, 0, width, height}});
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+    return true;
+  }
+
+  bool ShowDesktopFullScreen() override {
+    if (window_ == nullptr) return DisplayFailure("no window");
+    LeaveWindowed();
+    SDL_DisplayMode desktop{};
+    if (SDL_GetDesktopDisplayMode(DisplayIndex(), &desktop) == 0) CoverDisplay(desktop.w, desktop.h);
+    if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+      return DisplayFailure(SDL_GetError());
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+    return true;
+  }
+
+  std::vector<DisplayMode> GetDisplayModes() override {
+    std::vector<DisplayMode> modes;
+    if (!EnsureVideo()) return modes;
+    int display = DisplayIndex();
+    for (int i = 0, n = SDL_GetNumDisplayModes(display); i < n; ++i) {
+      SDL_DisplayMode m{};
+      if (SDL_GetDisplayMode(display, i, &m) == 0) modes.push_back(DisplayMode{m.w, m.h, ModeBits(m.format)});
+    }
+    return modes;
+  }
+
+  std::string LastDisplayError() const override { return displayError_; }
 
   void Minimize() override {
     if (window_ != nullptr) SDL_MinimizeWindow(window_);
@@ -160,12 +237,12 @@ class SdlPlatform : public IPlatform {
       x -= wx;
       y -= wy;
     }
-    return presenter_->WindowToFrame(x, y);
+    return presenter_->WindowToClient(x, y);
   }
 
   void SetCursorPos(Point p) override {
     if (window_ == nullptr) return;
-    Point w = presenter_->FrameToWindow(p.x, p.y);
+    Point w = presenter_->ClientToWindow(p.x, p.y);
     SDL_WarpMouseInWindow(window_, w.x, w.y);
   }
 
@@ -173,9 +250,8 @@ class SdlPlatform : public IPlatform {
     width = 0;
     height = 0;
     if (!EnsureVideo()) return;
-    int display = window_ != nullptr ? SDL_GetWindowDisplayIndex(window_) : 0;
     SDL_DisplayMode mode{};
-    if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0) {
+    if (SDL_GetDesktopDisplayMode(DisplayIndex(), &mode) == 0) {
       width = mode.w;
       height = mode.h;
     }
@@ -194,10 +270,47 @@ class SdlPlatform : public IPlatform {
     return true;
   }
 
+  int DisplayIndex() const {
+    int display = window_ != nullptr ? SDL_GetWindowDisplayIndex(window_) : 0;
+    return display < 0 ? 0 : display;
+  }
+
+  // Four-byte pixels count as 32 bits, as the desktop reports them (SDL
+  // calls XRGB8888 a 24-bit format).
+  static int ModeBits(uint32_t format) {
+    return SDL_BYTESPERPIXEL(format) == 4 ? 32 : static_cast<int>(SDL_BITSPERPIXEL(format));
+  }
+
+  // Remembers where a shown window stood, for the way back.
+  void LeaveWindowed() {
+    uint32_t flags = SDL_GetWindowFlags(window_);
+    if ((flags & SDL_WINDOW_SHOWN) && !(flags & SDL_WINDOW_FULLSCREEN_DESKTOP) && positioned_)
+      SDL_GetWindowPosition(window_, &windowedPos_.x, &windowedPos_.y);
+  }
+
+  // The window over the whole display before the full-screen request, as
+  // the desktop would do: without a window manager the request alone
+  // changes nothing.
+  void CoverDisplay(int width, int height) {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(DisplayIndex(), &bounds) != 0) bounds = SDL_Rect{0, 0, width, height};
+    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+    SDL_SetWindowSize(window_, width, height);
+  }
+
+  bool DisplayFailure(const std::string& text) {
+    displayError_ = text;
+    return false;
+  }
+
   void Drain() {
     SDL_Event event;
     std::vector<Message> translated;
     while (SDL_PollEvent(&event) != 0) {
+      if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
+        presenter_->NoteRenderEvent(event.type);
+        continue;
+      }
       translated.clear();
       translator_.Translate(event, translated);
       queue_.insert(queue_.end(), translated.begin(), translated.end());
@@ -223,6 +336,8 @@ class SdlPlatform : public IPlatform {
   bool videoReady_ = false;
   bool positioned_ = false;
   bool destroying_ = false;
+  std::string displayError_;
+  Point windowedPos_;
 };
 
 }  // namespace

@@ -1,23 +1,24 @@
 // Shows finished frames in the SDL window: one streaming texture of the frame
-// size, stretched with its aspect kept into the window (black bars), then
-// presented. Full-screen and wide-screen presentation build on this.
+// size in XRGB8888 (the surface's own byte order, so frames are copied, never
+// converted), stretched with linear filtering into the layout's destination
+// rectangle, black around it, then presented.
 #pragma once
 
 #include <SDL.h>
+
+#include <string>
 
 #include "platform/platform.h"
 
 namespace kalio::platform {
 
-struct PresentRect {
-  int x = 0;
-  int y = 0;
-  int w = 0;
-  int h = 0;
-};
-
 // The largest rectangle of the frame's aspect, centred in the output.
 PresentRect LetterboxRect(int frameWidth, int frameHeight, int outputWidth, int outputHeight);
+
+// A rectangle in client units scaled to output pixels (client and output
+// sizes differ on high-density displays).
+PresentRect ScaleRect(const PresentRect& r, int clientWidth, int clientHeight, int outputWidth,
+                      int outputHeight);
 
 class SdlPresenter : public IPresenter {
  public:
@@ -27,31 +28,55 @@ class SdlPresenter : public IPresenter {
   SdlPresenter& operator=(const SdlPresenter&) = delete;
 
   bool Present(const uint8_t* pixels, int width, int height, int stride) override;
+  void SetLayout(const PresentLayout& layout) override;
+  void SetSoftwareRendering(bool software) override;
+  uint8_t* LockBackBuffer(int width, int height, int& pitch) override;
+  bool Flip() override;
+  DeviceState TestDevice() override;
+  bool Restore() override;
+  void ReleaseDevice() override;
+  std::string LastError() const override { return lastError_; }
 
-  // Window coordinates (as mouse events report them) to frame coordinates;
-  // the identity until the first frame.
-  Point WindowToFrame(int x, int y) const;
-  Point FrameToWindow(int x, int y) const;
+  // The one mapping from window coordinates (as mouse events and the mouse
+  // state report them) to client units, and back. Without a layout the
+  // client is the frame fitted into the window.
+  Point WindowToClient(int x, int y) const;
+  Point ClientToWindow(int x, int y) const;
 
   // Binds the presenter to a window (nullptr: none). The renderer and
   // texture of the previous window are dropped first, so call this with
   // nullptr before the window is destroyed.
   void Attach(SDL_Window* window);
+  // Makes the renderer now (it is otherwise made on the first frame).
+  bool Prepare() { return EnsureRenderer(); }
+  // SDL's render reset events, seen by the platform's event drain.
+  void NoteRenderEvent(uint32_t type);
+
+  bool HasLayout() const { return hasLayout_; }
+  bool IsSoftware() const { return software_; }
 
  private:
-  void Release();
   bool EnsureRenderer();
-  void UpdateMapping();
+  bool EnsureTexture(int width, int height);
+  void Unlock();
+  bool RenderFrame();
+  // Client area and destination in client units for the current frame.
+  void CurrentLayout(int& clientW, int& clientH, PresentRect& dest) const;
+  bool Fail(const std::string& what);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int textureWidth_ = 0;
   int textureHeight_ = 0;
-  bool failureLogged_ = false;
-  // The destination in window coordinates (not output pixels, which differ
-  // on high-density displays).
-  PresentRect windowDest_;
+  bool locked_ = false;
+  bool software_ = false;
+  bool hasLayout_ = false;
+  PresentLayout layout_;
+  bool surfacesLost_ = false;
+  bool deviceLost_ = false;
+  bool rendererFailureLogged_ = false;
+  std::string lastError_;
 };
 
 }  // namespace kalio::platform

@@ -62,6 +62,7 @@ TEST_F(EngineTest, InitLogsInOrderAndLoadsTheGameThroughTheRegistry) {
   EXPECT_EQ(Game()->calls, std::vector<std::string>{"Init"});
   std::vector<std::string> expected = {"TEngine.Init data\\ini\\Kalio.ini",
                                        "TEngine.CreateWnd",
+                                       " TEngine.StorePixelFormatData:  Window screen depth = 32",
                                        "TEngine.InitBassLibrary",
                                        "TEngine.LoadGame",
                                        "TEngine.LoadGame: Load game object",

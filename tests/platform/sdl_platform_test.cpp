@@ -81,13 +81,14 @@ TEST(SdlPlatform, WindowLifecycleOnTheDummyDriver) {
 }
 
 // SDL's events reach the engine through the translator, after what the
-// engine posted itself, with mouse positions in frame pixels.
+// engine posted itself, with mouse positions in client units.
 TEST(SdlPlatform, DrainsSdlEventsThroughTheTranslator) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   auto platform = CreateSdlPlatform();
   ASSERT_TRUE(platform->CreateWindow("W", [](Message&) -> int64_t { return 0; }));
   platform->ShowWindowed(64, 48);
-  // A 32 x 24 frame in a 64 x 48 window: every frame pixel is 2 x 2.
+  // A 32 x 24 frame stretched over the 64 x 48 client area: the mouse still
+  // reports client pixels (the engine maps them to the game).
   std::vector<uint8_t> frame(32 * 24 * 4, 0);
   ASSERT_TRUE(platform->Presenter()->Present(frame.data(), 32, 24, 32 * 4));
   Message m;
@@ -115,7 +116,7 @@ TEST(SdlPlatform, DrainsSdlEventsThroughTheTranslator) {
   EXPECT_EQ(got[2].message, WM_CHAR);
   EXPECT_EQ(got[2].wParam, 13u);
   EXPECT_EQ(got[3].message, WM_MOUSEMOVE);
-  EXPECT_EQ(got[3].lParam, MakeMouseLParam(10, 5));
+  EXPECT_EQ(got[3].lParam, MakeMouseLParam(20, 10));
   platform->DestroyWindow();
 }
 

@@ -18,7 +18,7 @@
 namespace kalio {
 namespace {
 
-using testing::LogCapture;
+using testing_support::LogCapture;
 using testing::RecordingPlatform;
 using testing::TempAppFolder;
 using testing::TTestGame;
@@ -68,7 +68,7 @@ TEST_F(EngineSoundTest, WithoutADeviceTheGameRunsSilent) {
   LogCapture log;
   Start(nullptr);
   EXPECT_NE(std::find(log.messages.begin(), log.messages.end(),
-                      "TEngine.InitBassLibrary: Bass_Init fail. Error code = 2"),
+                      "[NOTIFICATION] TEngine.InitBassLibrary: Bass_Init fail. Error code = 2"),
             log.messages.end());
   EXPECT_FALSE(engine->SoundManager()->IsAvailable());
   Ref<ISoundResource> click = Supports<ISoundResource>(engine->GetResource("click"));

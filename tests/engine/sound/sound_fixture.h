@@ -17,6 +17,9 @@
 
 namespace kalio::testing {
 
+using testing_support::LogCapture;
+using testing_support::MemoryNode;
+
 class FakeSoundResource : public virtual TAbstractObject, public virtual ISoundResource {
  public:
   FakeSoundResource(audio::FakeAudioBackend* fake, std::string name, uint32_t lengthMs, int maxPlaybacks,

@@ -10,7 +10,7 @@ namespace kalio {
 namespace {
 
 using testing::FakeSoundResource;
-using testing::LogCapture;
+using testing_support::LogCapture;
 using testing::SoundTest;
 
 class MusicTest : public SoundTest {
@@ -139,6 +139,16 @@ TEST_F(MusicTest, StoredVolumesOutsideTheRangeReachTheChannelClamped) {
   }
 }
 
+TEST_F(MusicTest, AFailedLibraryCallIsLoggedWithItsErrorCodeAndTheOperationGoesOn) {
+  manager->PlayMusic(musicA.get());
+  fake.MusicFree(a);  // the piece's data went away under the stack
+  LogCapture log;
+  manager->ChangeMusicVolume(Value(40));
+  EXPECT_EQ(manager->GetMusicVolume(), 40);
+  EXPECT_EQ(log.messages, std::vector<std::string>{"[NOTIFICATION] TSoundManager.ChangeMusicVolume: "
+                                                   "BASS_ChannelSetAttribute BassError = 5"});
+}
+
 TEST_F(MusicTest, UncoveredPieceWithMusicVolumeZeroStaysSilent) {
   manager->ChangeMusicVolume(Value(0));
   manager->PlayMusic(musicA.get());
@@ -235,10 +245,11 @@ TEST(SoundManagerWithoutDevice, RunsSilentAndLogsTheFailure) {
     Ref<TSoundManager> manager = MakeRef<TSoundManager>(c.backend);
     LogCapture log;
     EXPECT_FALSE(manager->InitBassLibrary());
-    EXPECT_EQ(log.messages, (std::vector<std::string>{"TEngine.InitBassLibrary",
-                                                      std::string("TEngine.InitBassLibrary: Bass_Init fail. "
-                                                                  "Error code = ") +
-                                                          c.code}));
+    EXPECT_EQ(log.messages,
+              (std::vector<std::string>{"TEngine.InitBassLibrary",
+                                        std::string("[NOTIFICATION] TEngine.InitBassLibrary: Bass_Init fail. "
+                                                    "Error code = ") +
+                                            c.code}));
     EXPECT_FALSE(manager->IsAvailable());
     EXPECT_EQ(manager->GetAudio(), nullptr);
     Ref<TSound> sound = SoundTest::MakeSound({{"resourcename", "x"}});

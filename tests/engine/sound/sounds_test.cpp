@@ -9,7 +9,7 @@
 namespace kalio {
 namespace {
 
-using testing::LogCapture;
+using testing_support::LogCapture;
 using testing::MemoryNode;
 using testing::SoundTest;
 

@@ -1,0 +1,335 @@
+// The engine's display steps driven through the headless platform: the
+// three ways of showing the picture, lost devices, the overlay on the
+// presented copy, and the screen-size settings.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "engine/display_layout.h"
+#include "engine/engine.h"
+#include "engine/engine_fixture.h"
+#include "engine/engine_settings.h"
+#include "engine/script_player.h"
+#include "engine/surface.h"
+#include "framework/params.h"
+#include "platform/null_platform.h"
+#include "platform/os.h"
+#include "platform/trace_log.h"
+
+namespace kalio {
+namespace {
+
+using namespace platform;
+using testing::TTestGame;
+
+using Settings = std::vector<std::pair<std::string, std::string>>;
+
+class EngineDisplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::RegisterTestGame();
+    Environment().gameDataKey.clear();
+    os::SetApplicationFolder(app.Path());
+    tracelog::SetFile("");
+    tracelog::SetEcho([this](const std::string& line) { log.push_back(line.substr(line.find(" - ") + 3)); });
+    // The game's own limits.
+    SetWideScreenAspectLimits(1.25f, 16.0f / 9.0f);
+  }
+  void TearDown() override {
+    if (engine) engine->Done();
+    tracelog::SetEcho(nullptr);
+    Environment() = EngineEnvironment();
+    SetWideScreenAspectLimits(kDefaultAspectLimit, kDefaultAspectLimit);
+  }
+
+  // Init, the settings, Run's preparation and the first frame.
+  void Start(const Settings& settings, EngineDeps deps = {}) {
+    deps.platform = &platform;
+    engine = MakeRef<TEngine>(deps);
+    ASSERT_TRUE(engine->Init(kGameDefinitionFile));
+    Apply(settings);
+    engine->SetActive(true);
+    Frame();
+  }
+  void Apply(const Settings& settings) {
+    for (const auto& [name, value] : settings) engine->SetParam(name, Value(value));
+    engine->ApplyParams();
+  }
+  void Frame() {
+    platform.Advance(8);
+    engine->Tick();
+  }
+  TTestGame* Game() { return dynamic_cast<TTestGame*>(engine->GetGame().get()); }
+  bool Logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
+  uint32_t FramePixel(int x, int y) const {
+    const NullPresenter& p = const_cast<NullPlatform&>(platform).GetNullPresenter();
+    const uint8_t* px = &p.LastFrame()[(static_cast<size_t>(y) * p.Width() + x) * 4];
+    return px[0] | (px[1] << 8) | (px[2] << 16);
+  }
+
+  testing::TempAppFolder app;
+  NullPlatform platform;
+  Ref<TEngine> engine;
+  std::vector<std::string> log;
+};
+
+TEST_F(EngineDisplayTest, WindowedShowsTheGameSizeCentredOnce) {
+  Start({});
+  EXPECT_TRUE(engine->IsDisplayReady());
+  EXPECT_EQ(platform.GetWindowMode(), WindowMode::Windowed);
+  EXPECT_EQ(platform.ClientWidth(), 640);
+  EXPECT_EQ(platform.ClientHeight(), 480);
+  EXPECT_EQ(engine->ScreenSurface()->GetWidth(), 640);
+  EXPECT_EQ(engine->ScreenSurface()->GetHeight(), 480);
+  EXPECT_EQ(engine->SourceRect(), (TRect{0, 0, 640, 480}));
+  EXPECT_FALSE(engine->IsWideScreen());
+  EXPECT_EQ(platform.GetNullPresenter().Width(), 640);
+  EXPECT_EQ(platform.GetNullPresenter().FrameCount(), 1);
+  // The decision is written back even when windowed (4:3 on a 16:9 desktop).
+  EXPECT_EQ(engine->GetParam("WideScreenMode").AsString(), "yes");
+  EXPECT_TRUE(Logged("Desktop resolution:1920,1080"));
+  Frame();
+  EXPECT_EQ(platform.GetNullPresenter().FrameCount(), 2);
+  EXPECT_EQ(platform.WindowedShows(), 1);
+}
+
+TEST_F(EngineDisplayTest, A4To3DesktopWithTheModeSwitchesItAndRewritesSystemToNo) {
+  platform.SetDesktopSize(1024, 768);
+  Start({{"ScreenWidth", "1024"}, {"ScreenHeight", "768"}, {"FullScreenMode", "yes"}});
+  EXPECT_EQ(platform.GetWindowMode(), WindowMode::FullScreen);
+  EXPECT_EQ(platform.DisplayModeWidth(), 1024);
+  EXPECT_EQ(platform.DisplayModeHeight(), 768);
+  EXPECT_FALSE(engine->IsWideScreen());
+  EXPECT_EQ(engine->GetParam("WideScreenMode").AsString(), "no");
+  EXPECT_EQ(platform.GetNullPresenter().Layout().dest.w, 1024);
+  EXPECT_TRUE(Logged("TEngine.InitFullScreenMode: SetDisplayMode ScreenDepth =  32"));
+  EXPECT_EQ(platform.GetNullPresenter().FrameCount(), 1);
+}
+
+TEST_F(EngineDisplayTest, WideScreenYesKeepsTheDesktopModeAndStretches) {
+  platform.SetDesktopSize(1024, 768);
+  Start({{"ScreenWidth", "1024"},
+         {"ScreenHeight", "768"},
+         {"FullScreenMode", "yes"},
+         {"WideScreenMode", "yes"}});
+  EXPECT_EQ(platform.GetWindowMode(), WindowMode::DesktopFullScreen);
+  EXPECT_EQ(platform.DisplayModeWidth(), 0);
+  EXPECT_TRUE(engine->IsWideScreen());
+  EXPECT_EQ(engine->ShiftX(), 0);
+  EXPECT_EQ(engine->DestRect(), (TRect{0, 0, 1024, 768}));
+  EXPECT_TRUE(Logged("TEngine.Init3D: Device Direct3D created. Width = 1024, Height = 768"));
+}
+
+TEST_F(EngineDisplayTest, A4To3GameOn16To9IsStretchedWithTheShiftedSource) {
+  Start(
+      {{"ScreenWidth", "800"}, {"ScreenHeight", "600"}, {"FullScreenMode", "yes"}, {"WideScreenMode", "no"}});
+  EXPECT_EQ(platform.GetWindowMode(), WindowMode::DesktopFullScreen);
+  EXPECT_TRUE(engine->IsWideScreen());
+  EXPECT_EQ(engine->ShiftX(), 133);
+  EXPECT_EQ(engine->GetParam("ShiftLeft").AsInt(), 133);
+  EXPECT_EQ(engine->ScreenSurface()->GetWidth(), 1066);
+  EXPECT_EQ(engine->ScreenSurface()->GetHeight(), 600);
+  EXPECT_EQ(engine->GetParam("WideScreenMode").AsString(), "yes");
+  const PresentLayout& layout = platform.GetNullPresenter().Layout();
+  EXPECT_EQ(layout.clientWidth, 1920);
+  EXPECT_EQ(layout.clientHeight, 1080);
+  EXPECT_EQ(layout.dest.w, 1920);
+  EXPECT_EQ(platform.GetNullPresenter().Width(), 1066);
+  ASSERT_EQ(engine->ClearRects().size(), 1u);
+  EXPECT_EQ(engine->ClearRects()[0], (TRect{1918, 0, 1920, 1080}));
+  EXPECT_TRUE(Logged("Clear rects: 1. Size last rect: 1918,0-1920,1080"));
+
+  // The middle of the desktop is the middle of the game.
+  platform.PostMessage(WM_MOUSEMOVE, 0, MakeMouseLParam(960, 540));
+  engine->Tick();
+  ASSERT_FALSE(Game()->mouse.empty());
+  EXPECT_EQ(Game()->mouse.back().point.x, 400);
+  EXPECT_EQ(Game()->mouse.back().point.y, 300);
+
+  // Back to a window: the game size again, in a window.
+  Apply({{"FullScreenMode", "no"}});
+  Frame();
+  EXPECT_EQ(platform.GetWindowMode(), WindowMode::Windowed);
+  EXPECT_EQ(platform.ClientWidth(), 800);
+  EXPECT_EQ(engine->ScreenSurface()->GetWidth(), 800);
+  EXPECT_EQ(engine->ShiftX(), 0);
+}
+
+TEST_F(EngineDisplayTest, SoftwareRenderingOnlyForASingleDdArgument) {
+  struct Case {
+    std::vector<std::string> args;
+    bool software;
+  } cases[] = {{{"dd"}, true}, {{"DD"}, true}, {{"d3d"}, false}, {{"dd", "x"}, false}, {{}, false}};
+  for (const Case& c : cases) {
+    Environment().args = c.args;
+    NullPlatform p;
+    EngineDeps deps;
+    deps.platform = &p;
+    Ref<TEngine> e = MakeRef<TEngine>(deps);
+    ASSERT_TRUE(e->Init(kGameDefinitionFile));
+    EXPECT_EQ(p.GetNullPresenter().IsSoftware(), c.software) << (c.args.empty() ? "" : c.args[0]);
+    e->Done();
+  }
+}
+
+TEST_F(EngineDisplayTest, LostSurfacesAreRestoredAndALostDeviceRebuildsTheDisplay) {
+  Start({});
+  NullPresenter& presenter = platform.GetNullPresenter();
+  int frames = presenter.FrameCount();
+
+  presenter.SetDeviceState(DeviceState::SurfacesLost);
+  log.clear();
+  Frame();
+  EXPECT_EQ(presenter.Restores(), 2);  // one at start-up, one now
+  EXPECT_TRUE(Logged("TEngine.RestoreAllSurface: restoring started"));
+  EXPECT_EQ(presenter.FrameCount(), frames + 1);
+
+  // A restore that fails skips the frame, and the next one tries again.
+  presenter.SetDeviceState(DeviceState::SurfacesLost);
+  presenter.SetRestoreResult(false);
+  size_t updates = Game()->updates.size();
+  Frame();
+  EXPECT_EQ(presenter.FrameCount(), frames + 1);
+  EXPECT_EQ(Game()->updates.size(), updates);
+  presenter.SetRestoreResult(true);
+  Frame();
+  EXPECT_EQ(presenter.FrameCount(), frames + 2);
+
+  // A device reset: this frame is skipped, the next builds everything anew.
+  presenter.SetDeviceState(DeviceState::DeviceLost);
+  int releases = presenter.Releases();
+  Frame();
+  EXPECT_TRUE(engine->IsReinitNeeded());
+  EXPECT_EQ(presenter.FrameCount(), frames + 2);
+  Frame();
+  EXPECT_FALSE(engine->IsReinitNeeded());
+  EXPECT_GT(presenter.Releases(), releases);
+  EXPECT_EQ(presenter.FrameCount(), frames + 3);
+}
+
+TEST_F(EngineDisplayTest, AFailedFlipIsLoggedWithTheWindowHandle) {
+  Start({});
+  platform.GetNullPresenter().SetFlipFailure("device busy");
+  Frame();
+  EXPECT_TRUE(Logged("1TEngine.FlipSurface: Flip return device busy"));
+}
+
+TEST_F(EngineDisplayTest, OverlayGoesOnThePresentedCopyOnly) {
+  Start({{"ShowFPS", "yes"}, {"ShowRects", "yes"}});
+  for (int i = 0; i < 200 && engine->FpsText().empty(); ++i) Frame();
+  ASSERT_FALSE(engine->FpsText().empty());
+  // A white picture, as if the game had painted it.
+  ISurface* screen = engine->ScreenSurface();
+  for (int y = 0; y < screen->GetHeight(); ++y)
+    std::memset(screen->GetScanLine(y), 0xFF, screen->GetStride());
+  engine->Invalidate(TRect{100, 100, 150, 120});
+  Frame();
+  // "F" of "FPS:" has a full first column: magenta at (11, 61) over its
+  // black copy one pixel up and left; around it the picture.
+  EXPECT_EQ(FramePixel(11, 61), 0xFF00FFu);
+  EXPECT_EQ(FramePixel(10, 60), 0x000000u);
+  EXPECT_EQ(FramePixel(30, 75), 0xFFFFFFu);
+  // The invalid rectangle is framed, and "Rects: 1" written below.
+  EXPECT_EQ(FramePixel(100, 100), 0xFF00FFu);
+  EXPECT_EQ(FramePixel(149, 119), 0xFF00FFu);
+  EXPECT_EQ(FramePixel(120, 110), 0xFFFFFFu);
+  EXPECT_EQ(FramePixel(11, 81), 0xFF00FFu);
+  EXPECT_EQ(FramePixel(10, 80), 0x000000u);
+  // The game's own surface never sees any of it.
+  EXPECT_EQ(screen->GetPixel(11, 61) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(screen->GetPixel(100, 100) & 0xFFFFFF, 0xFFFFFFu);
+
+  Apply({{"ShowFPS", "no"}});
+  Frame();
+  EXPECT_EQ(FramePixel(11, 61), 0xFFFFFFu);
+}
+
+TEST_F(EngineDisplayTest, ScreenSidesOutsideTheRangeFallBackToTheDefaults) {
+  struct Case {
+    const char* width;
+    const char* height;
+    uint32_t wantWidth;
+    uint32_t wantHeight;
+  } cases[] = {{"0", "0", 640, 480},      {"-800", "-600", 640, 480}, {"8193", "100000", 640, 480},
+               {"abc", "", 640, 480},     {"1", "1", 1, 1},           {"8192", "8192", 8192, 8192},
+               {"1024", "768", 1024, 768}};
+  Start({});
+  for (const Case& c : cases) {
+    Apply({{"ScreenWidth", c.width}, {"ScreenHeight", c.height}});
+    EXPECT_EQ(engine->ScreenWidth(), c.wantWidth) << c.width;
+    EXPECT_EQ(engine->ScreenHeight(), c.wantHeight) << c.height;
+  }
+}
+
+TEST_F(EngineDisplayTest, AZeroDesktopHeightIsLaidOutAsTheGameSize) {
+  platform.SetDesktopSize(1920, 0);
+  Start({{"FullScreenMode", "yes"}});
+  EXPECT_TRUE(engine->IsDisplayReady());
+  EXPECT_TRUE(Logged("Desktop resolution:640,480"));
+  EXPECT_EQ(platform.GetWindowMode(), WindowMode::FullScreen);
+}
+
+// The same path on SDL's dummy video driver: its desktop has no mode of the
+// game's size, so full screen is the desktop with the picture stretched.
+TEST_F(EngineDisplayTest, OnTheSdlDummyDriverFullScreenStretchesOverTheDesktop) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  std::unique_ptr<IPlatform> sdl = CreateSdlPlatform();
+  int dw = 0;
+  int dh = 0;
+  sdl->GetDesktopSize(dw, dh);
+  ASSERT_GT(dh, 0);
+  EngineDeps deps;
+  deps.platform = sdl.get();
+  Ref<TEngine> e = MakeRef<TEngine>(deps);
+  ASSERT_TRUE(e->Init(kGameDefinitionFile));
+  e->SetParam("ScreenWidth", Value(800));
+  e->SetParam("ScreenHeight", Value(600));
+  e->SetParam("FullScreenMode", Value("yes"));
+  e->SetParam("WideScreenMode", Value("yes"));
+  e->SetActive(true);
+  e->ApplyParams();
+  for (int i = 0; i < 5; ++i) e->Tick();
+  EXPECT_TRUE(e->IsDisplayReady());
+  EXPECT_TRUE(e->IsWideScreen());
+  EXPECT_TRUE(Logged("Desktop resolution:" + std::to_string(dw) + "," + std::to_string(dh)));
+  EXPECT_EQ(e->ScreenSurface()->GetWidth(), e->SourceRect().Width());
+  EXPECT_EQ(e->ScreenSurface()->GetHeight(), e->SourceRect().Height());
+  EXPECT_TRUE(std::none_of(log.begin(), log.end(), [](const std::string& l) {
+    return l.find("TEngine.FlipSurface") != std::string::npos;
+  }));
+  e->Done();
+}
+
+// A headless run in wide full screen: the screenshot is the whole screen
+// surface, the widened source.
+TEST_F(EngineDisplayTest, HeadlessScreenshotHasTheScreenSurfaceSize) {
+  ScriptParseResult parsed = ParseInputScript("wait 20\nscreenshot wide.png\n", "wide.script");
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  TScriptPlayer player(parsed.script, &platform);
+  player.SetBaseFolder(app.Path());
+  player.SetQuitAtEnd(true);
+  EngineDeps deps;
+  deps.beforeTick = [&player](TEngine& e, uint32_t now) { player.Pump(e, now); };
+  Start({{"ScreenWidth", "800"}, {"ScreenHeight", "600"}, {"FullScreenMode", "yes"}}, deps);
+  for (int i = 0; i < 10000 && !engine->IsQuit(); ++i) engine->Tick();
+  ASSERT_FALSE(player.Failed()) << player.Error();
+
+  std::FILE* f = std::fopen((app.Path() + "wide.png").c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  ASSERT_EQ(setjmp(png_jmpbuf(png)), 0);
+  png_init_io(png, f);
+  png_read_info(png, info);
+  EXPECT_EQ(png_get_image_width(png, info), 1066u);
+  EXPECT_EQ(png_get_image_height(png, info), 600u);
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+}
+
+}  // namespace
+}  // namespace kalio
