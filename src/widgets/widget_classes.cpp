@@ -72,10 +72,12 @@ void SplitPath(const std::string& path, std::string& head, std::string& rest) {
   }
 }
 
-// Splits a property path at its first "/" into the widget part and the
-// property part.
+// Splits a property path into the widget path and the property. Resolving
+// the head step by step ("a" then "b/prop" on a ...) ends on the same
+// widget as resolving everything before the last "/" at once, which counts
+// as one indirection however deep the path is.
 void SplitPropertyPath(const std::string& name, std::string& widgetPath, std::string& property) {
-  const size_t slash = name.find('/');
+  const size_t slash = name.rfind('/');
   widgetPath = name.substr(0, slash);
   property = name.substr(slash + 1);
 }

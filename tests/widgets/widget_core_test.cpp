@@ -190,6 +190,18 @@ TEST_F(WidgetTreeTest, PathsResolveFromAnyWidget) {
   EXPECT_EQ(score->FindWidget("/board"), nullptr);
   EXPECT_EQ(score->FindWidget("nothing/score"), nullptr);
 
+  // However deep, a path is one indirection.
+  Ref<TVisualGroupWidget> deepest = owner->window;
+  std::string path = "window:";
+  for (int i = 0; i < 12; ++i) {
+    Ref<TVisualGroupWidget> g = MakeGroup("level" + std::to_string(i));
+    deepest->AddWidget(g);
+    deepest = g;
+    path += "/level" + std::to_string(i);
+  }
+  deepest->SetPropertyValue("z", Value(4));
+  EXPECT_EQ(other->GetPropertyValue(path + "/z"), Value(4));
+
   other->SetPropertyValue("../board/score/color", Value(7));
   EXPECT_EQ(score->Color(), 7u);
   EXPECT_TRUE(other->GetPropertyValue("window:/board/missing/color").IsNull());
@@ -260,6 +272,20 @@ TEST(WidgetProperties, DefaultsOfLoading) {
   ASSERT_TRUE(r);
   EXPECT_EQ(r->GetPropertyValue("cols"), Value(TReplicatorWidget::kMaxCopies));
   EXPECT_EQ(r->GetPropertyValue("rows"), Value(0));
+}
+
+TEST(WidgetCaching, TheCacheStaysBoundedWhateverTheChildrenSpan) {
+  Ref<TVisualGroupWidget> g = MakeGroup("g");
+  g->SetCaching(true);
+  g->AddWidget(MakeRect("near", 0, 0, 2, 2));
+  g->AddWidget(MakeRect("far", 1000000, 1000000, 2, 2));
+  g->GetChild("near")->SetPropertyValue("color", Value(int64_t{0xFFFFFFFF}));
+  Ref<TSurface> screen = MakeRef<TSurface>();
+  screen->SetSize(4, 4);
+  g->Draw(screen.get(), 0, 0);
+  ASSERT_TRUE(g->CacheSurface());
+  EXPECT_EQ(g->CacheSurface()->GetWidth(), TVisualGroupWidget::kMaxCacheSide);
+  EXPECT_NE(screen->GetPixel(1, 1), 0u);
 }
 
 // Hit tests and mouse routing

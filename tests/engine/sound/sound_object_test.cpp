@@ -60,7 +60,7 @@ TEST_F(SoundObjectTest, PlayFadingStartsSilentAndSlidesUpBeforeARestartedPlay) {
 
 TEST_F(SoundObjectTest, MissingOrWrongResourcesPlayNothing) {
   AddMusic("tune");
-  testing::LogCapture log;
+  testing_support::LogCapture log;
   EXPECT_EQ(manager->PlaySound(MakeSound({{"resourcename", "nothing"}}).get()), 0u);
   EXPECT_EQ(manager->PlaySound(MakeSound({{"resourcename", "tune"}}).get()), 0u);
   EXPECT_EQ(manager->PlaySound(nullptr), 0u);
