@@ -416,7 +416,10 @@ void TVisualWidget::DoSave(IHierStorage* node) {
 void TVisualWidget::Detach() {
   // The old area is repainted while the owner chain still leads to the
   // screen.
-  if (owner_) AddDirtyRects(true, false);
+  if (owner_) {
+    TKeepUpdatedFlags keep;
+    AddDirtyRects(true, false);
+  }
   TAbstractWidget::Detach();
 }
 
@@ -485,7 +488,7 @@ void TVisualWidget::AddDirtyRects(bool forceOld, bool forceNew) { AddOwnDirtyRec
 
 void TVisualWidget::AddOwnDirtyRects(bool forceOld, bool forceNew) {
   dirty_ = false;
-  updated_ = false;
+  if (!TKeepUpdatedFlags::Active()) updated_ = false;
   const bool vis = IsVisible();
   if (wasvisible_ && (geometrychanged_ || !vis || forceOld)) {
     ReportDirtyRect(oldrect_);

@@ -16,6 +16,22 @@ namespace kalio {
 
 inline int RoundHalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
+// While one lives, AddDirtyRects leaves the "updated" flags alone. Adding
+// and detaching report areas in the middle of an update pass; a widget
+// (or group) moved to another owner must not lose its mark and be updated
+// twice in one frame.
+class TKeepUpdatedFlags {
+ public:
+  TKeepUpdatedFlags() { ++depth_; }
+  ~TKeepUpdatedFlags() { --depth_; }
+  TKeepUpdatedFlags(const TKeepUpdatedFlags&) = delete;
+  TKeepUpdatedFlags& operator=(const TKeepUpdatedFlags&) = delete;
+  static bool Active() { return depth_ > 0; }
+
+ private:
+  static inline int depth_ = 0;
+};
+
 class TAbstractWidget : public TPropertyObject, public virtual IWidget {
  public:
   void Create() override;
@@ -78,7 +94,9 @@ class TAbstractWidget : public TPropertyObject, public virtual IWidget {
   ISoundCollection* GetSounds() override { return sounds_.get(); }
   Ref<ISound> GetSound(const std::string& name) override;
   void Notify(int, TAbstractObject*) override {}
-  void AddDirtyRects(bool, bool) override { updated_ = false; }
+  void AddDirtyRects(bool, bool) override {
+    if (!TKeepUpdatedFlags::Active()) updated_ = false;
+  }
   bool WasVisible() const override { return false; }
   bool IsChanged() const override { return changed_; }
   void SetChanged(bool changed) override { changed_ = changed; }

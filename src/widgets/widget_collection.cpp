@@ -39,6 +39,14 @@ bool TWidgetCollection::AddWidget(const Ref<IWidget>& widget) {
   if (!widget) return false;
   const std::string name = widget->GetName();
   if (items_.Exists(name)) return false;
+  // A group put below itself would own itself and draw itself for ever.
+  if (auto* asOwner = dynamic_cast<IWidgetOwner*>(widget.get())) {
+    for (IWidgetOwner* o = ownerwidget_; o;) {
+      if (o == asOwner) return false;
+      auto* w = dynamic_cast<IWidget*>(o);
+      o = w ? w->GetOwner() : nullptr;
+    }
+  }
   Ref<IWidget> hold = widget;
   if (widget->GetOwner()) widget->Detach();
   int index = items_.Count();
@@ -50,7 +58,10 @@ bool TWidgetCollection::AddWidget(const Ref<IWidget>& widget) {
   }
   if (!items_.Insert(index, name, Ref<TAbstractObject>(widget.get()))) return false;
   widget->SetOwner(ownerwidget_);
-  widget->AddDirtyRects(false, true);
+  {
+    TKeepUpdatedFlags keep;
+    widget->AddDirtyRects(false, true);
+  }
   changed_ = true;
   return true;
 }
@@ -149,7 +160,7 @@ bool TWidgetCollection::DirtyPass(bool forceOld, bool forceNew) {
   bool any = false;
   for (const Ref<IWidget>& w : Snapshot()) {
     if (!w->IsVisible() && !w->WasVisible()) {
-      w->SetUpdated(false);
+      if (!TKeepUpdatedFlags::Active()) w->SetUpdated(false);
       continue;
     }
     w->AddDirtyRects(forceOld, forceNew);

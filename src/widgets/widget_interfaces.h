@@ -85,6 +85,7 @@ class IWidget : public virtual IPropertyObject {
   virtual void SetAnchorTop(double value) = 0;
   // A screen point in the coordinates of this widget's parent.
   virtual TPoint ScreenToParent(TPoint point) = 0;
+  TPoint ScreenToParentPoint(int x, int y) { return ScreenToParent(TPoint{x, y}); }
   virtual double GetTop() = 0;
   virtual double GetLeft() = 0;
   virtual int GetWidth() = 0;

@@ -125,7 +125,9 @@ TEST_F(WidgetTreeTest, ChildrenMayAddKillAndDetachDuringTheUpdatePass) {
   m->SetName("meddler");
   m->SetVisible(true);
   Ref<TRectWidget> victim = MakeRect("victim", 0, 0, 1, 1, 5);
-  Ref<TRectWidget> mover = MakeRect("mover", 0, 0, 1, 1, 6);
+  // The mover is updated before the meddler moves it into a group that
+  // is updated later in the same pass.
+  Ref<TRectWidget> mover = MakeRect("mover", 0, 0, 1, 1, -1);
   Ref<TVisualGroupWidget> other = MakeGroup("other");
   owner->window->AddWidget(m);
   owner->window->AddWidget(victim);
@@ -150,6 +152,20 @@ TEST_F(WidgetTreeTest, ChildrenMayAddKillAndDetachDuringTheUpdatePass) {
   EXPECT_EQ(owner->removed, (std::vector<std::string>{"mover", "meddler", "victim"}));
 }
 
+TEST_F(WidgetTreeTest, ClearingAGroupRemovesAndRepaintsItsChildren) {
+  Ref<TVisualGroupWidget> g = MakeGroup("g", 10, 10);
+  Ref<TRectWidget> r = MakeRect("r", 1, 2, 3, 4);
+  g->AddWidget(r);
+  owner->window->AddWidget(g);
+  owner->Frame(0);
+  owner->dirty.clear();
+  g->ClearContent();
+  EXPECT_EQ(g->GetChildren()->WidgetCount(), 0);
+  EXPECT_EQ(r->GetOwner(), nullptr);
+  EXPECT_TRUE(testing_support::Covers(owner->dirty, TRect{11, 12, 14, 16}));
+  EXPECT_EQ(owner->removed, std::vector<std::string>{"r"});
+}
+
 // Depth order
 
 TEST(WidgetDepth, EqualDepthsKeepInsertionOrderAndLowerDepthsGoFirst) {
@@ -163,6 +179,12 @@ TEST(WidgetDepth, EqualDepthsKeepInsertionOrderAndLowerDepthsGoFirst) {
   // A duplicate name (in any letter case) is not added.
   EXPECT_FALSE(g->AddWidget(MakeRect("A", 0, 0, 1, 1, 9)));
   EXPECT_EQ(g->GetChildren()->WidgetCount(), 5);
+  // Nor is a group below itself.
+  Ref<TVisualGroupWidget> inner = MakeGroup("inner");
+  g->AddWidget(inner);
+  EXPECT_FALSE(inner->AddWidget(g));
+  EXPECT_FALSE(g->AddWidget(g));
+  g->GetChildren()->RemoveWidget(inner.get());
   // A depth change takes effect at the next dirty pass, stably.
   g->GetChild("d")->SetZ(0);
   g->AddDirtyRects(false, false);
@@ -419,7 +441,7 @@ TEST_F(WidgetTreeTest, ScreenToParentSubtractsEveryAncestorsAnchor) {
   Ref<TRectWidget> r = MakeRect("r", 1, 1, 1, 1);
   a->AddWidget(r);
   owner->window->AddWidget(a);
-  const TPoint p = r->ScreenToParent({100, 100});
+  const TPoint p = r->ScreenToParentPoint(100, 100);
   EXPECT_EQ(p.x, 85);
   EXPECT_EQ(p.y, 80);
 }
