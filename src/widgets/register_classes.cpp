@@ -2,6 +2,7 @@
 
 #include "engine/register_classes.h"
 #include "framework/class_registry.h"
+#include "widgets/effect_classes.h"
 #include "widgets/resource_widgets.h"
 #include "widgets/widget_classes.h"
 #include "widgets/widget_factories.h"
@@ -19,6 +20,7 @@ void RegisterWidgetsClasses() {
   RegisterObjectClass<TReplicatorWidget>("replicator_widget");
   RegisterObjectClass<TRectWidget>("rect_widget");
   RegisterObjectClass<TWidgetFactory>("WidgetFactory");
+  RegisterEffectAndScenarioClasses();
   RegisterResourceWidgetClasses();
 }
 
