@@ -276,6 +276,10 @@ void TEngine::Tick() {
       idleTime_ = 0;
     }
   }
+  FinishFrame(delta);
+}
+
+void TEngine::FinishFrame(uint32_t delta) {
   if (invalid_) game_->Paint(screen_.get(), shiftX_, shiftY_);
   PresentScreenSurface();
   totalFrameTime_ += static_cast<int32_t>(delta);

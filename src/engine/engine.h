@@ -190,6 +190,8 @@ class TEngine : public virtual TAbstractObject, public IEngine, public IResource
   bool CheckSurfaces();
   void PresentScreenSurface();
   void FlipSurface();
+  // Paint what was invalidated, present, count the frame, overlay, flip.
+  void FinishFrame(uint32_t delta);
   void DoneDirectX();
   bool ComputeWideScreen();
   bool InitFullScreenMode();

@@ -99,13 +99,7 @@ void TEngine::PumpFrame() {
   sound_->Update(delta);
   if (!game_ || !CheckSurfaces()) return;
   UpdateGame(delta);
-  if (invalid_) game_->Paint(screen_.get(), shiftX_, shiftY_);
-  PresentScreenSurface();
-  totalFrameTime_ += static_cast<int32_t>(delta);
-  frameCount_ += 1;
-  DrawOverlay();
-  FlipSurface();
-  ClearInvalid();
+  FinishFrame(delta);
 }
 
 // ---------------------------------------------------------------------------

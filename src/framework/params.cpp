@@ -1,5 +1,7 @@
 #include "framework/params.h"
 
+#include <functional>
+
 #include "framework/param_string.h"
 #include "framework/storage_values.h"
 #include "platform/trace_log.h"
@@ -153,7 +155,8 @@ Ref<IParamCollection> CloneParams(const IParamCollection* source) {
   return copy;
 }
 
-std::string ReplaceMacros(const std::string& text, const IParamCollection* params) {
+std::string ReplaceMacros(const std::string& text, const IParamCollection* params,
+                          const std::function<std::string(const std::string&)>& encode) {
   if (!params) return text;
   std::string out = text;
   const int count = params->Count();
@@ -161,7 +164,7 @@ std::string ReplaceMacros(const std::string& text, const IParamCollection* param
     Ref<IParam> p = params->ParamAt(i);
     if (!p) continue;
     const std::string macro = "%" + p->GetName() + "%";
-    const std::string value = p->GetValue().AsString();
+    const std::string value = encode ? encode(p->GetValue().AsString()) : p->GetValue().AsString();
     size_t pos = 0;
     while ((pos = out.find(macro, pos)) != std::string::npos) {
       out.replace(pos, macro.size(), value);

@@ -136,7 +136,10 @@ Ref<IParamCollection> CloneParams(const IParamCollection* source);
 // Replaces "%name%" by the value of each parameter, one parameter after the
 // other in collection order (exact letter case). A value is not searched for
 // the macro it replaced, but later parameters see it.
-std::string ReplaceMacros(const std::string& text, const IParamCollection* params);
+// Each value may pass through encode before it is pasted (XML templates
+// escape it).
+std::string ReplaceMacros(const std::string& text, const IParamCollection* params,
+                          const std::function<std::string(const std::string&)>& encode = nullptr);
 
 // A widget's own "redefinedparams": for each pair left=right, property right
 // is read and written to property left of the same object. Failures are

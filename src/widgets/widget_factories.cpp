@@ -33,23 +33,9 @@ std::string EscapeXml(const std::string& text) {
 }
 
 std::string ExpandXmlMacros(const std::string& text, const IParamCollection* params) {
-  if (!params) return text;
-  std::string out = text;
-  const int count = params->Count();
-  for (int i = 0; i < count && out.find('%') != std::string::npos; ++i) {
-    Ref<IParam> p = params->ParamAt(i);
-    if (!p) continue;
-    const std::string macro = "%" + p->GetName() + "%";
-    // A value pasted raw could close the attribute it stands in or open
-    // markup of its own ("a\" visible=\"yes", "<b>", "R&D").
-    const std::string value = EscapeXml(p->GetValue().AsString());
-    size_t pos = 0;
-    while ((pos = out.find(macro, pos)) != std::string::npos) {
-      out.replace(pos, macro.size(), value);
-      pos += value.size();
-    }
-  }
-  return out;
+  // A value pasted raw could close the attribute it stands in or open markup
+  // of its own ("a\" visible=\"yes", "<b>", "R&D").
+  return ReplaceMacros(text, params, EscapeXml);
 }
 
 // TWidgetFactory
