@@ -81,7 +81,9 @@ bool EqualsIgnoreCase(const std::string& a, const char* b) {
 }  // namespace
 
 TEngine::TEngine(EngineDeps deps)
-    : platform_(deps.platform), beforeTick_(std::move(deps.beforeTick)), sound_(std::move(deps.soundManager)) {
+    : platform_(deps.platform),
+      beforeTick_(std::move(deps.beforeTick)),
+      sound_(std::move(deps.soundManager)) {
   params_ = MakeRef<TParamCollection>();
   if (!sound_) sound_ = CreateSoundManager(deps.audio);
   screen_ = MakeRef<TSurface>();
@@ -652,17 +654,18 @@ void TEngine::Done() {
 }
 
 std::string TEngine::SessionStatisticsLine() const {
-  return FormatStatisticsLine(platform_->TickCount() - startTick_, totalFrameTime_, frameCount_, desktopWidth_,
-                              desktopHeight_);
+  return FormatStatisticsLine(platform_->TickCount() - startTick_, totalFrameTime_, frameCount_,
+                              desktopWidth_, desktopHeight_);
 }
 
 std::string TEngine::FormatStatisticsLine(uint32_t durationMs, int32_t totalFrameTimeMs, int32_t frames,
                                           uint32_t desktopWidth, uint32_t desktopHeight) {
   os::OsVersion v = os::GetOsVersion();
-  return "duration=" + std::to_string(durationMs / 1000) + ";updateduration=" +
-         std::to_string(totalFrameTimeMs / 1000) + ";frames=" + std::to_string(frames) + ";system=linux" +
-         std::to_string(v.major) + "." + std::to_string(v.minor) + ";build=" + std::to_string(v.build) +
-         ";desktop_width=" + std::to_string(desktopWidth) + ";desktop_height=" + std::to_string(desktopHeight);
+  return "duration=" + std::to_string(durationMs / 1000) +
+         ";updateduration=" + std::to_string(totalFrameTimeMs / 1000) + ";frames=" + std::to_string(frames) +
+         ";system=linux" + std::to_string(v.major) + "." + std::to_string(v.minor) +
+         ";build=" + std::to_string(v.build) + ";desktop_width=" + std::to_string(desktopWidth) +
+         ";desktop_height=" + std::to_string(desktopHeight);
 }
 
 }  // namespace kalio

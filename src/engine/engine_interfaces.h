@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
+#include "engine/region.h"
 #include "framework/abstract_object.h"
 #include "framework/value.h"
-#include "engine/region.h"
 #include "platform/messages.h"
 #include "platform/platform.h"
 
@@ -21,7 +21,6 @@ class IResource;
 class IResourceCollection;
 class ISound;
 class IMusic;
-
 
 using TPoint = platform::Point;
 class IHierStorage;

@@ -150,8 +150,8 @@ int KalioMain(int argc, char** argv) {
   EngineEnvironment& env = Environment();
   env.args = cl.args;
   env.seed = cl.seed;
-  std::string appFolder =
-      cl.dataDir.empty() ? ComputeApplicationFolder(os::ExecutableFolder(), cl.args) : AbsoluteFolder(cl.dataDir);
+  std::string appFolder = cl.dataDir.empty() ? ComputeApplicationFolder(os::ExecutableFolder(), cl.args)
+                                             : AbsoluteFolder(cl.dataDir);
   if (!cl.prefDir.empty()) {
     env.preferencesOverride = AbsoluteFolder(cl.prefDir);
     os::CreateDirectories(env.preferencesOverride);
@@ -190,7 +190,8 @@ int KalioMain(int argc, char** argv) {
   deps.audio = audioOutput.get();
   std::unique_ptr<TScriptPlayer> player;
   if (!cl.scriptFile.empty()) {
-    platform::ScriptParseResult parsed = platform::LoadInputScript(ResolveAgainst(startFolder, cl.scriptFile));
+    platform::ScriptParseResult parsed =
+        platform::LoadInputScript(ResolveAgainst(startFolder, cl.scriptFile));
     if (!parsed.ok) {
       std::fprintf(stderr, "%s\n", parsed.error.c_str());
       return 1;

@@ -25,7 +25,8 @@ std::string WithTrailingSlash(std::string path) {
 }
 
 std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return s;
 }
 
@@ -92,7 +93,8 @@ void LoadStartupParams() {
   copy("options_key", env.optionsKey);
 }
 
-bool WriteTextFileAtomically(const std::string& folder, const std::string& fileName, const std::string& text) {
+bool WriteTextFileAtomically(const std::string& folder, const std::string& fileName,
+                             const std::string& text) {
   std::string target = WithTrailingSlash(folder) + os::ToNativePath(fileName);
   fs::path targetPath(target);
   std::error_code ec;

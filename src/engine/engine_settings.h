@@ -23,8 +23,8 @@ inline constexpr const char* kUsageStatsFileName = "stats.log";
 
 // Compiled-in defaults of the keys; startupParams.ini may override them.
 // The cipher only keeps casual eyes off the files: it protects nothing.
-inline constexpr const char* kDefaultGameDataKey = "Corvalindor-2026DK";      // 18 characters
-inline constexpr const char* kDefaultOptionsKey = "Corvalindor-options-K1";   // 22 characters
+inline constexpr const char* kDefaultGameDataKey = "Corvalindor-2026DK";     // 18 characters
+inline constexpr const char* kDefaultOptionsKey = "Corvalindor-options-K1";  // 22 characters
 
 struct EngineEnvironment {
   // Arguments after the program name.

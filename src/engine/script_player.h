@@ -29,7 +29,9 @@ class TScriptPlayer {
   void SetBaseFolder(const std::string& folder) { baseFolder_ = folder; }
   // Headless runs end with the script; windowed runs go on for the player.
   void SetQuitAtEnd(bool quit) { quitAtEnd_ = quit; }
-  void SetHandler(const std::string& commandName, Handler handler) { handlers_[commandName] = std::move(handler); }
+  void SetHandler(const std::string& commandName, Handler handler) {
+    handlers_[commandName] = std::move(handler);
+  }
 
   // Called before every Tick with the current time.
   void Pump(TEngine& engine, uint32_t now);

@@ -7,7 +7,8 @@
 
 namespace kalio {
 
-void RecordUsageEvent(const std::string& eventType, const std::string& text, const std::string& reportName = {});
+void RecordUsageEvent(const std::string& eventType, const std::string& text,
+                      const std::string& reportName = {});
 
 // The line RecordUsageEvent writes, without the time stamp's variability
 // (tests use it).

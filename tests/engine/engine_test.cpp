@@ -83,8 +83,9 @@ TEST_F(EngineTest, FailedLoadShutsDownOnceAndLogsOnlyAPreview) {
   EXPECT_FALSE(engine->Init(kGameDefinitionFile));
   engine->Done();  // the caller's Done, as the start-up code does
   EXPECT_EQ(std::count(log.begin(), log.end(), "TEngine.Done complete"), 1);
-  auto it = std::find_if(log.begin(), log.end(),
-                         [](const std::string& l) { return l.rfind(" TEngine.LoadGame: Error data = ", 0) == 0; });
+  auto it = std::find_if(log.begin(), log.end(), [](const std::string& l) {
+    return l.rfind(" TEngine.LoadGame: Error data = ", 0) == 0;
+  });
   ASSERT_NE(it, log.end());
   EXPECT_NE(it->find("length 302"), std::string::npos) << *it;
   EXPECT_LT(it->size(), 300u);
@@ -138,15 +139,15 @@ TEST_F(EngineTest, InvalidateClampsToTheSourceRect) {
     TRect in;
     bool invalid;
   } cases[] = {
-      {{10, 10, 20, 20}, true},       {{-5, -5, 3, 3}, true},     {{641, 0, 700, 10}, false},
-      {{0, 481, 10, 500}, false},     {{-10, -10, 0, 5}, false},  {{640, 0, 700, 10}, false},
-      {{100, 100, 100, 200}, false},  {{600, 400, 900, 900}, true},
+      {{10, 10, 20, 20}, true},      {{-5, -5, 3, 3}, true},       {{641, 0, 700, 10}, false},
+      {{0, 481, 10, 500}, false},    {{-10, -10, 0, 5}, false},    {{640, 0, 700, 10}, false},
+      {{100, 100, 100, 200}, false}, {{600, 400, 900, 900}, true},
   };
   for (const Case& c : cases) {
     engine->ClearInvalid();
     engine->Invalidate(c.in);
-    EXPECT_EQ(engine->IsInvalid(), c.invalid) << c.in.left << "," << c.in.top << "-" << c.in.right << ","
-                                              << c.in.bottom;
+    EXPECT_EQ(engine->IsInvalid(), c.invalid)
+        << c.in.left << "," << c.in.top << "-" << c.in.right << "," << c.in.bottom;
   }
 }
 

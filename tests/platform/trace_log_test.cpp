@@ -1,7 +1,6 @@
 #include "platform/trace_log.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>

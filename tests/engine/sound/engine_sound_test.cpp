@@ -18,10 +18,10 @@
 namespace kalio {
 namespace {
 
-using testing_support::LogCapture;
 using testing::RecordingPlatform;
 using testing::TempAppFolder;
 using testing::TTestGame;
+using testing_support::LogCapture;
 
 class EngineSoundTest : public ::testing::Test {
  protected:

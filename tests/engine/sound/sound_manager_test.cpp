@@ -10,8 +10,8 @@ namespace kalio {
 namespace {
 
 using testing::FakeSoundResource;
-using testing_support::LogCapture;
 using testing::SoundTest;
+using testing_support::LogCapture;
 
 class MusicTest : public SoundTest {
  protected:

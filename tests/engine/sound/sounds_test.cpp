@@ -9,9 +9,9 @@
 namespace kalio {
 namespace {
 
-using testing_support::LogCapture;
 using testing::MemoryNode;
 using testing::SoundTest;
+using testing_support::LogCapture;
 
 struct DelayCase {
   std::vector<std::pair<std::string, std::string>> attrs;
