@@ -128,6 +128,7 @@ class TScreenScene {
   TScreenScene& operator=(const TScreenScene&) = delete;
 
   int WidgetCount() const { return count_; }
+  int EffectFrames() const { return effectFrames_; }
 
   // One frame of game time; the effect and the moving pictures are driven
   // here as the effect's time functions and the game's logic would.
@@ -144,6 +145,7 @@ class TScreenScene {
       Ref<IWidget>& text = texts_[size_t(frame_ / 12) % texts_.size()];
       text->SetPropertyValue("text", Value("score " + std::to_string(frame_ * 37 % 100000)));
     }
+    if (panel_->ApplyingEffect()) ++effectFrames_;
     if (!panel_->ApplyingEffect()) {
       // Restart: hide when shown, show when hidden.
       panel_->SetVisible(!panel_->IsVisible());
@@ -259,6 +261,7 @@ class TScreenScene {
   int count_ = 0;
   int frame_ = 0;
   int effectTime_ = 0;
+  int effectFrames_ = 0;
 };
 
 void BM_ScreenFrame(benchmark::State& state, bool dirty) {
@@ -275,6 +278,8 @@ void BM_ScreenFrame(benchmark::State& state, bool dirty) {
   }
   state.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
   state.counters["widgets"] = scene.WidgetCount();
+  // Frames that found the effect running; near 1 unless it failed to start.
+  state.counters["effect_share"] = frames > 0 ? double(scene.EffectFrames()) / double(frames) : 0.0;
   // Share of the screen repainted per frame (1 when painting in full).
   state.counters["dirty_share"] = frames > 0 ? (dirty ? covered / double(frames) : 1.0) : 0.0;
 }
