@@ -91,6 +91,9 @@ void LoadStartupParams() {
   copy("preference_folder_name", env.preferenceFolderName);
   copy("game_data_key", env.gameDataKey);
   copy("options_key", env.optionsKey);
+  copy("users_key", env.usersKey);
+  copy("highscores_key", env.highScoresKey);
+  copy("records_key", env.recordsKey);
 }
 
 bool WriteTextFileAtomically(const std::string& folder, const std::string& fileName,

@@ -26,6 +26,11 @@ inline constexpr const char* kUsageStatsFileName = "stats.log";
 inline constexpr const char* kDefaultGameDataKey = "Corvalindor-2026DK";     // 18 characters
 inline constexpr const char* kDefaultOptionsKey = "Corvalindor-options-K1";  // 22 characters
 
+// Keys of the player files: "users.dat", "highscores.dat", "records.dat".
+inline constexpr const char* kDefaultUsersKey = "Corvalindor-users-K21";        // 21 characters
+inline constexpr const char* kDefaultHighScoresKey = "Corvalindor-scores-K22";  // 22 characters
+inline constexpr const char* kDefaultRecordsKey = "Corvalindor-recs-K20";       // 20 characters
+
 struct EngineEnvironment {
   // Arguments after the program name.
   std::vector<std::string> args;
@@ -37,6 +42,9 @@ struct EngineEnvironment {
   std::string preferencesOverride;
   std::string gameDataKey = kDefaultGameDataKey;
   std::string optionsKey = kDefaultOptionsKey;
+  std::string usersKey = kDefaultUsersKey;
+  std::string highScoresKey = kDefaultHighScoresKey;
+  std::string recordsKey = kDefaultRecordsKey;
   // --seed: the random generator starts from it instead of the clock.
   std::optional<uint32_t> seed;
 };

@@ -1,0 +1,71 @@
+// Player profiles: a name, parameters (level, money, settings, flags) and a
+// free text of bought items, kept in "users.dat" with the current player.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "framework/abstract_object.h"
+#include "framework/params.h"
+
+namespace kalio {
+
+class IEngine;
+class IHierStorage;
+
+class IUserProfile : public virtual TAbstractObject {
+ public:
+  virtual std::string GetName() const = 0;
+  virtual void SetName(const std::string& name) = 0;
+  virtual IParamCollection* GetParams() const = 0;
+  virtual std::string GetDataStorage() const = 0;
+  virtual void SetDataStorage(const std::string& text) = 0;
+};
+
+class TUserProfile : public virtual IUserProfile {
+ public:
+  explicit TUserProfile(const std::string& name = {});
+  std::string GetName() const override { return name_; }
+  void SetName(const std::string& name) override { name_ = name; }
+  IParamCollection* GetParams() const override { return params_.get(); }
+  std::string GetDataStorage() const override { return dataStorage_; }
+  void SetDataStorage(const std::string& text) override { dataStorage_ = text; }
+
+  // Element "userprofile": "name", child "params", child text "datastorage".
+  void Load(IHierStorage* node);
+  void Save(IHierStorage* node) const;
+
+ private:
+  std::string name_;
+  Ref<TParamCollection> params_;
+  std::string dataStorage_;
+};
+
+class TUserProfileCollection : public virtual TAbstractObject {
+ public:
+  int Count() const { return static_cast<int>(items_.size()); }
+  Ref<IUserProfile> Get(int index) const;
+  Ref<IUserProfile> Get(const std::string& name) const;
+  bool Delete(int index);
+  bool Delete(const std::string& name);
+  void Clear();
+  Ref<IUserProfile> GetCurrent() const { return current_; }
+  // No current profile when no profile has that name.
+  void SetCurrent(const std::string& name);
+  Ref<IUserProfile> GetOrCreate(const std::string& name);
+
+  // Element "userprofiles" with "current_user_profile_name".
+  void Load(IHierStorage* root);
+  void Save(IHierStorage* root) const;
+
+  void LoadUserProfiles(IEngine* engine);
+  void SaveUserProfiles(IEngine* engine);
+
+ private:
+  std::vector<Ref<TUserProfile>> items_;
+  Ref<IUserProfile> current_;
+  // "users.dat" existed but could not be read: keep it aside on the next save.
+  bool loadFailed_ = false;
+};
+
+}  // namespace kalio

@@ -1,0 +1,157 @@
+#include "shell/user_profile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "../framework/log_capture.h"
+#include "framework/hier_storage.h"
+#include "player_store_fixture.h"
+#include "shell/player_file.h"
+
+namespace kalio {
+namespace {
+
+using testing_support::LogCapture;
+using testing_support::PlayerStoreTest;
+
+bool Logged(const LogCapture& log, const std::string& part) {
+  return std::any_of(log.messages.begin(), log.messages.end(),
+                     [&](const std::string& m) { return m.find(part) != std::string::npos; });
+}
+
+// Two profiles, the second current.
+Ref<TUserProfileCollection> TwoProfiles() {
+  Ref<TUserProfileCollection> profiles = MakeRef<TUserProfileCollection>();
+  Ref<IUserProfile> ann = profiles->GetOrCreate("Ann");
+  ann->GetParams()->SetParam("level", Value("7"));
+  ann->GetParams()->SetParam("money", Value("1200"));
+  ann->SetDataStorage("<items><item name=\"chair\"/></items>");
+  Ref<IUserProfile> bob = profiles->GetOrCreate("Bob");
+  bob->GetParams()->SetParam("ShowHints", Value("no"));
+  profiles->SetCurrent("Bob");
+  return profiles;
+}
+
+TEST(UserProfiles, CurrentFollowsNamesAndDeletion) {
+  Ref<TUserProfileCollection> profiles = TwoProfiles();
+  EXPECT_EQ(profiles->GetOrCreate("Ann").get(), profiles->Get("Ann").get());
+  EXPECT_EQ(profiles->Count(), 2);
+  profiles->SetCurrent("Nobody");
+  EXPECT_FALSE(profiles->GetCurrent());
+  profiles->SetCurrent("Ann");
+  EXPECT_TRUE(profiles->Delete("Ann"));
+  EXPECT_FALSE(profiles->GetCurrent());
+  EXPECT_EQ(profiles->Count(), 1);
+}
+
+TEST_F(PlayerStoreTest, ProfilesRoundTripWithTheCurrentOne) {
+  TwoProfiles()->SaveUserProfiles(engine_.get());
+  std::string saved = ReadFile(engine_->prefs + "users.dat");
+  EXPECT_EQ(saved.find("Ann"), std::string::npos) << "the file is encrypted";
+
+  Ref<TUserProfileCollection> loaded = MakeRef<TUserProfileCollection>();
+  loaded->LoadUserProfiles(engine_.get());
+  ASSERT_EQ(loaded->Count(), 2);
+  Ref<IUserProfile> ann = loaded->Get("Ann");
+  ASSERT_TRUE(ann);
+  EXPECT_EQ(ann->GetParams()->Get("level").AsString(), "7");
+  EXPECT_EQ(ann->GetParams()->Get("money").AsString(), "1200");
+  EXPECT_EQ(ann->GetDataStorage(), "<items><item name=\"chair\"/></items>");
+  ASSERT_TRUE(loaded->GetCurrent());
+  EXPECT_EQ(loaded->GetCurrent()->GetName(), "Bob");
+  EXPECT_EQ(loaded->GetCurrent()->GetParams()->Get("ShowHints").AsString(), "no");
+}
+
+TEST_F(PlayerStoreTest, DuplicateNamesLoadAsOneProfile) {
+  Ref<IHierStorageRoot> doc = CreateRootStorage("userprofiles");
+  for (const char* money : {"10", "20"}) {
+    Ref<IHierStorage> node = doc->Root()->AddChild("userprofile");
+    node->WriteValue("name", Value("Ann"));
+    Ref<IHierStorage> param = node->AddChild("params")->AddChild("param");
+    param->WriteValue("name", Value("money"));
+    param->WriteValue("value", Value(money));
+  }
+  WriteFile(engine_->prefs + "users.dat", CipherEncode(doc->GetXmlText(), Environment().usersKey));
+  Ref<TUserProfileCollection> loaded = MakeRef<TUserProfileCollection>();
+  loaded->LoadUserProfiles(engine_.get());
+  EXPECT_EQ(loaded->Count(), 1);
+  EXPECT_FALSE(loaded->GetCurrent());
+}
+
+TEST_F(PlayerStoreTest, MissingFileGivesAnEmptyStore) {
+  LogCapture log;
+  Ref<TUserProfileCollection> loaded = MakeRef<TUserProfileCollection>();
+  loaded->LoadUserProfiles(engine_.get());
+  EXPECT_EQ(loaded->Count(), 0);
+  EXPECT_TRUE(
+      Logged(log, "TUserProfileCollection.LoadUserProfiles: FileName - " + engine_->prefs + "users.dat"));
+  EXPECT_FALSE(Logged(log, "Exception"));
+}
+
+// A file that does not load is logged, the backup of the previous save is
+// used, and the next save keeps the unreadable file aside.
+TEST_F(PlayerStoreTest, UnreadableFileFallsBackToTheBackup) {
+  const std::string path = engine_->prefs + "users.dat";
+  Ref<TUserProfileCollection> first = TwoProfiles();
+  first->SaveUserProfiles(engine_.get());
+  first->GetOrCreate("Cid");
+  first->SaveUserProfiles(engine_.get());  // the two-profile file becomes the backup
+  ASSERT_TRUE(std::filesystem::exists(path + ".bak"));
+
+  struct Damage {
+    const char* what;
+    std::string text;
+  };
+  const Damage damages[] = {
+      {"wrong key", CipherEncode(ReadFile(path), "another-key-entirely")},
+      {"truncated", ReadFile(path).substr(0, 40)},
+      {"garbage", "not a player file at all"},
+  };
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.what);
+    WriteFile(path, damage.text);
+    LogCapture log;
+    Ref<TUserProfileCollection> loaded = MakeRef<TUserProfileCollection>();
+    loaded->LoadUserProfiles(engine_.get());
+    EXPECT_TRUE(Logged(log, " TUserProfileCollection.LoadUserProfiles: Exception: "));
+    EXPECT_EQ(loaded->Count(), 2);
+    ASSERT_TRUE(loaded->GetCurrent());
+    EXPECT_EQ(loaded->GetCurrent()->GetName(), "Bob");
+
+    loaded->SaveUserProfiles(engine_.get());
+    EXPECT_EQ(ReadFile(path + ".bad"), damage.text);
+    Ref<TUserProfileCollection> again = MakeRef<TUserProfileCollection>();
+    again->LoadUserProfiles(engine_.get());
+    EXPECT_EQ(again->Count(), 2);
+  }
+}
+
+TEST_F(PlayerStoreTest, OversizedFileIsRefusedBeforeDecrypting) {
+  const std::string path = engine_->prefs + "users.dat";
+  WriteFile(path, std::string(kMaxPlayerFileSize + 1, 'A'));
+  LogCapture log;
+  Ref<TUserProfileCollection> loaded = MakeRef<TUserProfileCollection>();
+  loaded->LoadUserProfiles(engine_.get());
+  EXPECT_EQ(loaded->Count(), 0);
+  EXPECT_TRUE(Logged(log, "too large"));
+}
+
+TEST_F(PlayerStoreTest, CrashBetweenWritingAndRenamingLosesNothing) {
+  TwoProfiles()->SaveUserProfiles(engine_.get());
+  Ref<TUserProfileCollection> changed = TwoProfiles();
+  changed->Delete("Ann");
+  engine_->crashBeforeRename = true;
+  changed->SaveUserProfiles(engine_.get());
+  engine_->crashBeforeRename = false;
+
+  Ref<TUserProfileCollection> loaded = MakeRef<TUserProfileCollection>();
+  loaded->LoadUserProfiles(engine_.get());
+  EXPECT_EQ(loaded->Count(), 2);
+  ASSERT_TRUE(loaded->GetCurrent());
+  EXPECT_EQ(loaded->GetCurrent()->GetName(), "Bob");
+}
+
+}  // namespace
+}  // namespace kalio
