@@ -51,6 +51,8 @@ TEST(StartupParamsTest, LangFileNameWinsAndKeysAreSettings) {
       << R"(<params><param name="lang_file_name" value="lang\de.lng"/>)"
       << R"(<param name="default_resource_name" value="lang\fr.lng"/>)"
       << R"(<param name="preference_folder_name" value="Boutique"/>)"
+      << R"(<param name="users_key" value="users-key-from-the-ini"/>)"
+      << R"(<param name="records_key" value="records-key-from-ini"/>)"
       << R"(<param name="game_data_key" value="ABCDEFGHIJKLMNOPQR"/></params>)";
   os::SetApplicationFolder(app.Path());
   Environment() = EngineEnvironment();
@@ -59,6 +61,9 @@ TEST(StartupParamsTest, LangFileNameWinsAndKeysAreSettings) {
   EXPECT_EQ(Environment().preferenceFolderName, "Boutique");
   EXPECT_EQ(Environment().gameDataKey, "ABCDEFGHIJKLMNOPQR");
   EXPECT_EQ(Environment().optionsKey, kDefaultOptionsKey);
+  EXPECT_EQ(Environment().usersKey, "users-key-from-the-ini");
+  EXPECT_EQ(Environment().recordsKey, "records-key-from-ini");
+  EXPECT_EQ(Environment().highScoresKey, kDefaultHighScoresKey);
   Environment() = EngineEnvironment();
 }
 
