@@ -1,0 +1,17 @@
+#include "widgets/control_classes.h"
+
+#include "framework/class_registry.h"
+#include "widgets/button_control.h"
+#include "widgets/progress_bar_control.h"
+#include "widgets/track_bar_control.h"
+
+namespace kalio {
+
+void RegisterControlClasses() {
+  RegisterObjectClass<TControlWidget>("Control");
+  RegisterObjectClass<TButtonControl>("ButtonControl");
+  RegisterObjectClass<TTrackBarControl>("TrackBarControl");
+  RegisterObjectClass<TProgressBarControl>("ProgressBarControl");
+}
+
+}  // namespace kalio

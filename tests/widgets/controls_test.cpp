@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "fake_engine.h"
+#include "widget_fixture.h"
+#include "widgets/button_control.h"
+#include "widgets/progress_bar_control.h"
+#include "widgets/track_bar_control.h"
+
+namespace kalio {
+namespace {
+
+using testing_support::LoadAs;
+using testing_support::TFakeEngine;
+using testing_support::TTestOwner;
+
+// The screen as a control sees it: window (capture, focus), event handler
+// and screen owner in one, recording every call.
+class TControlScreen : public TTestOwner, public IWindow, public IEventHandler, public IGameScreenOwner {
+ public:
+  void SetCapture(IWidget* widget) override { capture = widget; }
+  void ReleaseCapture() override {
+    capture = nullptr;
+    ++releases;
+  }
+  void SetFocus(IWidget* widget) override { focus = widget; }
+  void OnEvent(IWidget* sender, int code, const IParamCollection*) override {
+    events.push_back({sender ? sender->GetName() : "", code});
+  }
+  Ref<TAbstractObject> GetScreenOwner() override { return Ref<TAbstractObject>(this); }
+  void ShowScreen(const std::string& name, const IParamCollection*) override { shown.push_back(name); }
+  void HideScreen(TAbstractObject*, const IParamCollection*) override { ++hidden; }
+
+  struct Event {
+    std::string sender;
+    int code;
+    bool operator==(const Event&) const = default;
+  };
+  IWidget* capture = nullptr;
+  IWidget* focus = nullptr;
+  int releases = 0;
+  int hidden = 0;
+  std::vector<Event> events;
+  std::vector<std::string> shown;
+};
+
+class TOpeningEngine : public TFakeEngine {
+ public:
+  bool OpenFile(const std::string& f) override {
+    opened.push_back("file:" + f);
+    return true;
+  }
+  bool OpenURL(const std::string& u) override {
+    opened.push_back("url:" + u);
+    return true;
+  }
+  std::vector<std::string> opened;
+};
+
+// A window at the origin holding one control loaded from xml.
+template <class T>
+struct Scene {
+  explicit Scene(const std::string& controlXml) {
+    screen = MakeRef<TControlScreen>();
+    screen->engine = &engine;
+    Ref<TVisualGroupWidget> window = LoadAs<TVisualGroupWidget>(
+        R"(<widget type="group_widget" name="window" visible="yes" mousestop="yes"/>)");
+    control = LoadAs<T>(controlXml);
+    EXPECT_TRUE(control);
+    if (control) window->AddWidget(Ref<IWidget>(control.get()));
+    screen->SetWindow(window);
+  }
+  ~Scene() { screen->window->Detach(); }
+  bool Mouse(uint32_t message, int x, int y) { return control->HandleMouse(message, TPoint{x, y}, 0); }
+  bool Shows(const std::string& child) { return control->GetChild(child)->IsVisible(); }
+
+  TOpeningEngine engine;
+  Ref<TControlScreen> screen;
+  Ref<T> control;
+};
+
+std::string Button(const std::string& attrs, bool withSelected = true, bool withDisabled = true) {
+  std::string xml = R"(<widget type="ButtonControl" name="b" visible="yes" mousestop="yes" anchor_left="10"
+      anchor_top="10" width="20" height="10" )" +
+                    attrs + R"(><widgets>
+      <widget type="rect_widget" name="image_normal" width="20" height="10"/>)";
+  if (withSelected) xml += R"(<widget type="rect_widget" name="image_selected" width="20" height="10"/>)";
+  if (withDisabled) xml += R"(<widget type="rect_widget" name="image_disabled" width="20" height="10"/>)";
+  return xml + "</widgets></widget>";
+}
+
+TEST(FormatThousandsTest, GroupsDigitsByThree) {
+  struct Case {
+    int64_t n;
+    const char* text;
+  } cases[] = {
+      {0, "0"},
+      {999, "999"},
+      {1000, "1,000"},
+      {-1234567, "-1,234,567"},
+      {-999, "-999"},
+      {INT_MIN, "-2,147,483,648"},
+      {INT64_MIN, "-9,223,372,036,854,775,808"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatThousands(c.n), c.text) << c.n;
+  EXPECT_EQ(FormatThousands(1234567, "."), "1.234.567");
+}
+
+TEST(ButtonControlTest, ClickInsideSendsEventOneAndReleasesCapture) {
+  Scene<TButtonControl> s(Button(R"(enabled="yes")"));
+  EXPECT_TRUE(s.Mouse(kMsgLButtonDown, 15, 15));
+  EXPECT_EQ(s.screen->capture, s.control.get());
+  EXPECT_TRUE(s.control->IsPressed());
+  EXPECT_TRUE(s.Mouse(kMsgLButtonUp, 30, 20));  // the edges count as inside
+  EXPECT_EQ(s.screen->events, (std::vector<TControlScreen::Event>{{"b", 1}}));
+  EXPECT_EQ(s.screen->capture, nullptr);
+  EXPECT_FALSE(s.control->IsPressed());
+  // A release without a press is not the button's.
+  EXPECT_FALSE(s.Mouse(kMsgLButtonUp, 15, 15));
+  EXPECT_EQ(s.screen->events.size(), 1u);
+}
+
+TEST(ButtonControlTest, ReleaseOutsideDoesNothingButEndsThePress) {
+  Scene<TButtonControl> s(Button(R"(enabled="yes")"));
+  ASSERT_TRUE(s.Mouse(kMsgLButtonDown, 15, 15));
+  EXPECT_TRUE(s.Mouse(kMsgLButtonUp, 31, 15));
+  EXPECT_TRUE(s.screen->events.empty());
+  EXPECT_EQ(s.screen->releases, 1);
+  EXPECT_FALSE(s.control->IsPressed());
+}
+
+TEST(ButtonControlTest, DisabledButtonIgnoresPressesAndShowsItsDisabledImage) {
+  for (bool withDisabled : {true, false}) {
+    Scene<TButtonControl> s(Button("", true, withDisabled));
+    EXPECT_FALSE(s.Mouse(kMsgLButtonDown, 15, 15));
+    EXPECT_FALSE(s.Mouse(kMsgLButtonUp, 15, 15));
+    EXPECT_EQ(s.screen->capture, nullptr);
+    EXPECT_TRUE(s.screen->events.empty());
+    EXPECT_EQ(s.control->GetState(), TButtonControl::Disabled);
+    EXPECT_EQ(s.Shows("image_normal"), !withDisabled);
+    EXPECT_EQ(s.control->GetChild("image_disabled") && s.Shows("image_disabled"), withDisabled);
+  }
+}
+
+TEST(ButtonControlTest, HoverShowsSelectedImageOrFallsBackToNormal) {
+  for (bool withSelected : {true, false}) {
+    Scene<TButtonControl> s(Button(R"(enabled="yes")", withSelected));
+    s.screen->Frame(10);
+    EXPECT_TRUE(s.Shows("image_normal"));
+    s.screen->cursor = TPoint{12, 12};
+    s.screen->Frame(10);
+    EXPECT_EQ(s.control->GetState(), TButtonControl::Selected);
+    EXPECT_EQ(s.Shows("image_normal"), !withSelected);
+    EXPECT_EQ(s.control->GetChild("image_selected") && s.Shows("image_selected"), withSelected);
+    EXPECT_FALSE(s.Shows("image_disabled"));
+    // Disabling wins over the hover.
+    s.control->SetEnabled(false);
+    EXPECT_TRUE(s.Shows("image_disabled"));
+  }
+}
+
+TEST(ButtonControlTest, BuiltInActionsRunInsteadOfTheEvent) {
+  struct Case {
+    const char* attrs;
+    std::vector<std::string> opened;
+    std::vector<std::string> shown;
+    int hidden;
+  } cases[] = {
+      // Loaded action types are compared in lower case.
+      {R"(actiontype="URL" url="https://example.org/")", {"url:https://example.org/"}, {}, 0},
+      {R"(actiontype="run_file" file_to_run="docs\readme.txt")", {"file:docs\\readme.txt"}, {}, 0},
+      {R"(actiontype="ShowGameScreen" gamescreenname="options")", {}, {"options"}, 0},
+      {R"(actiontype="showgamescreen")", {}, {}, 0},
+      {R"(actiontype="closegamescreen" GSParams="a=1")", {}, {}, 1},
+  };
+  for (const Case& c : cases) {
+    Scene<TButtonControl> s(Button(std::string(R"(enabled="yes" )") + c.attrs));
+    s.Mouse(kMsgLButtonDown, 15, 15);
+    s.Mouse(kMsgLButtonUp, 15, 15);
+    EXPECT_TRUE(s.screen->events.empty()) << c.attrs;
+    EXPECT_EQ(s.engine.opened, c.opened) << c.attrs;
+    EXPECT_EQ(s.screen->shown, c.shown) << c.attrs;
+    EXPECT_EQ(s.screen->hidden, c.hidden) << c.attrs;
+  }
+  // Set later, the action type is taken as it stands.
+  Scene<TButtonControl> s(Button(R"(enabled="yes")"));
+  s.control->SetPropertyValue("actiontype", Value("URL"));
+  s.Mouse(kMsgLButtonDown, 15, 15);
+  s.Mouse(kMsgLButtonUp, 15, 15);
+  EXPECT_TRUE(s.engine.opened.empty());
+  EXPECT_EQ(s.screen->events.size(), 1u);
+}
+
+TEST(ButtonControlTest, ChangePropsAppliesPairsToTheButton) {
+  Scene<TButtonControl> s(Button(R"(enabled="yes" actiontype="change_props" props_to_change="tabstop=yes")"));
+  s.Mouse(kMsgLButtonDown, 15, 15);
+  s.Mouse(kMsgLButtonUp, 15, 15);
+  EXPECT_TRUE(s.control->IsTabStop());
+  EXPECT_TRUE(s.screen->events.empty());
+}
+
+TEST(ControlWidgetTest, LeftPressFocusesATabStopAndCaptureLossEndsThePress) {
+  Scene<TButtonControl> s(Button(R"(enabled="yes" tabstop="yes")"));
+  s.Mouse(kMsgRButtonDown, 15, 15);
+  EXPECT_EQ(s.screen->focus, nullptr);
+  s.Mouse(kMsgLButtonDown, 15, 15);
+  EXPECT_EQ(s.screen->focus, s.control.get());
+  s.control->OnCaptureLost();
+  EXPECT_FALSE(s.Mouse(kMsgLButtonUp, 15, 15));
+  EXPECT_TRUE(s.screen->events.empty());
+  EXPECT_FALSE(s.Mouse(1234, 15, 15));
+}
+
+std::string TrackBar(const std::string& attrs) {
+  return R"(<widget type="TrackBarControl" name="t" visible="yes" enabled="yes" width="110" height="10" min="0"
+      max="100" )" +
+         attrs + R"(><widgets>
+      <widget type="group_widget" name="image_slider" visible="yes"><widgets>
+        <widget type="rect_widget" name="image_slidernormal" width="10" height="10"/>
+        <widget type="rect_widget" name="image_sliderselected" width="10" height="10"/>
+      </widgets></widget></widgets></widget>)";
+}
+
+TEST(TrackBarControlTest, PositionsSnapToFrequencyHalvesToEven) {
+  Scene<TTrackBarControl> s(TrackBar(R"(frequency="10")"));
+  const int cases[][2] = {{44, 40}, {46, 50}, {45, 40}, {55, 60}, {-5, 0}, {150, 100}};
+  for (const auto& c : cases) {
+    s.control->SetPosition(c[0]);
+    EXPECT_EQ(s.control->GetPosition(), c[1]) << c[0];
+  }
+  // The slider sits at its share of the free room (110 - 10).
+  s.control->SetPosition(40);
+  EXPECT_DOUBLE_EQ(s.control->GetChild("image_slider")->GetAnchorLeft(), 40);
+  const size_t events = s.screen->events.size();
+  s.control->SetPosition(42);  // still 40: no event
+  EXPECT_EQ(s.screen->events.size(), events);
+  EXPECT_EQ(s.screen->events.back(), (TControlScreen::Event{"t", 3}));
+
+  Scene<TTrackBarControl> zero(TrackBar(R"(frequency="0")"));
+  EXPECT_EQ(zero.control->GetPropertyValue("frequency").ToInt(), 1);
+  zero.control->SetPosition(37);
+  EXPECT_EQ(zero.control->GetPosition(), 37);
+}
+
+TEST(TrackBarControlTest, DraggingTheSliderMovesThePosition) {
+  Scene<TTrackBarControl> s(TrackBar(R"(frequency="10")"));
+  IWidget* slider = s.control->GetChild("image_slider").get();
+  EXPECT_FALSE(s.Mouse(kMsgLButtonDown, 50, 5));  // beside the slider
+  EXPECT_TRUE(s.Mouse(kMsgLButtonDown, 5, 5));
+  EXPECT_TRUE(slider->GetChild("image_sliderselected")->IsVisible());
+  EXPECT_FALSE(slider->GetChild("image_slidernormal")->IsVisible());
+  EXPECT_TRUE(s.Mouse(kMsgMouseMove, 53, 5));  // offset 48 of 100
+  EXPECT_EQ(s.control->GetPosition(), 50);
+  EXPECT_DOUBLE_EQ(slider->GetAnchorLeft(), 48);
+  EXPECT_TRUE(s.Mouse(kMsgMouseMove, 500, 5));
+  EXPECT_EQ(s.control->GetPosition(), 100);
+  EXPECT_TRUE(s.Mouse(kMsgLButtonUp, 500, 5));
+  EXPECT_FALSE(s.control->IsPressed());
+  EXPECT_TRUE(slider->GetChild("image_slidernormal")->IsVisible());
+  EXPECT_FALSE(s.Mouse(kMsgMouseMove, 10, 5));
+  EXPECT_EQ(s.control->GetPosition(), 100);
+}
+
+TEST(TrackBarControlTest, KeysStepWhileFocused) {
+  Scene<TTrackBarControl> s(TrackBar(R"(frequency="10")"));
+  s.control->OnFocus();
+  EXPECT_TRUE(s.control->HandleKey(kMsgKeyDown, 39, 0));
+  EXPECT_EQ(s.control->GetPosition(), 10);
+  EXPECT_TRUE(s.control->HandleKey(kMsgKeyDown, 35, 0));
+  EXPECT_EQ(s.control->GetPosition(), 100);
+  EXPECT_TRUE(s.control->HandleKey(kMsgKeyDown, 37, 0));
+  EXPECT_EQ(s.control->GetPosition(), 90);
+  EXPECT_TRUE(s.control->HandleKey(kMsgKeyDown, 36, 0));
+  EXPECT_EQ(s.control->GetPosition(), 0);
+  EXPECT_FALSE(s.control->HandleKey(kMsgKeyDown, 65, 0));
+  EXPECT_TRUE(s.control->HandleKey(kMsgKeyUp, 39, 0));
+  EXPECT_EQ(s.control->GetPosition(), 0);
+}
+
+TEST(ProgressBarControlTest, PositionIsClampedAndCutsTheBar) {
+  Scene<TProgressBarControl> s(
+      R"(<widget type="ProgressBarControl" name="p" visible="yes" width="100" height="10">
+      <widgets><widget type="rect_widget" name="bar" width="80" height="10"/></widgets></widget>)");
+  IWidget* bar = s.control->GetChild("bar").get();
+  EXPECT_EQ(bar->GetWidth(), 80);  // untouched until first set
+  const double cases[][2] = {{1.5, 80}, {-0.2, 0}, {0.5, 40}, {std::nan(""), 0}, {0.25, 20}};
+  for (const auto& c : cases) {
+    s.control->SetPosition(c[0]);
+    EXPECT_EQ(bar->GetWidth(), static_cast<int>(c[1])) << c[0];
+  }
+}
+
+TEST(ProgressBarControlTest, VerticalBarGrowsUpFromItsBottom) {
+  Scene<TProgressBarControl> s(R"(<widget type="ProgressBarControl" name="p" visible="yes" vertical="yes"
+      width="10" height="100"><widgets>
+      <widget type="rect_widget" name="bar" anchor_top="20" width="10" height="80"/></widgets></widget>)");
+  IWidget* bar = s.control->GetChild("bar").get();
+  s.control->SetPosition(0.25);
+  EXPECT_EQ(bar->GetHeight(), 20);
+  EXPECT_DOUBLE_EQ(bar->GetAnchorTop(), 80);
+  s.control->SetPosition(2);
+  EXPECT_EQ(bar->GetHeight(), 80);
+  EXPECT_DOUBLE_EQ(bar->GetAnchorTop(), 20);
+}
+
+}  // namespace
+}  // namespace kalio
