@@ -2,6 +2,9 @@
 
 #include "framework/class_registry.h"
 #include "widgets/button_control.h"
+#include "widgets/check_box_control.h"
+#include "widgets/label_control.h"
+#include "widgets/num_label_control.h"
 #include "widgets/progress_bar_control.h"
 #include "widgets/track_bar_control.h"
 
@@ -10,6 +13,9 @@ namespace kalio {
 void RegisterControlClasses() {
   RegisterObjectClass<TControlWidget>("Control");
   RegisterObjectClass<TButtonControl>("ButtonControl");
+  RegisterObjectClass<TLabelControl>("LabelControl");
+  RegisterObjectClass<TNumLabelControl>("NumLabelControl");
+  RegisterObjectClass<TCheckBoxControl>("CheckBoxControl");
   RegisterObjectClass<TTrackBarControl>("TrackBarControl");
   RegisterObjectClass<TProgressBarControl>("ProgressBarControl");
 }

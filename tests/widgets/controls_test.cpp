@@ -8,6 +8,9 @@
 #include "fake_engine.h"
 #include "widget_fixture.h"
 #include "widgets/button_control.h"
+#include "widgets/check_box_control.h"
+#include "widgets/label_control.h"
+#include "widgets/num_label_control.h"
 #include "widgets/progress_bar_control.h"
 #include "widgets/track_bar_control.h"
 
@@ -305,6 +308,118 @@ TEST(ProgressBarControlTest, VerticalBarGrowsUpFromItsBottom) {
   s.control->SetPosition(2);
   EXPECT_EQ(bar->GetHeight(), 80);
   EXPECT_DOUBLE_EQ(bar->GetAnchorTop(), 20);
+}
+
+std::string NumLabel(const std::string& attrs) {
+  return R"(<widget type="NumLabelControl" name="n" visible="yes" )" + attrs +
+         R"(><widgets><widget type="text_widget" name="text"/></widgets></widget>)";
+}
+
+TEST(NumLabelControlTest, WithoutAnimationJumpsToEachValue) {
+  Scene<TNumLabelControl> s(NumLabel(R"(animation="no")"));
+  EXPECT_EQ(s.control->GetChild("text")->GetPropertyValue("text_utf8").AsString(), "0");
+  s.control->SetPropertyValue("value", Value(1234567));
+  s.screen->Frame(10);
+  EXPECT_EQ(s.control->CurrentValue(), 1234567);
+  EXPECT_EQ(s.control->GetChild("text")->GetPropertyValue("text_utf8").AsString(), "1,234,567");
+}
+
+TEST(NumLabelControlTest, CountsWithinTheDurationNeverPassingTheTarget) {
+  for (int target : {1000, -1000, 2000000000}) {
+    Scene<TNumLabelControl> s(NumLabel(R"(maxincrementaldurationtime="1000")"));
+    s.control->SetValue(target);
+    int previous = 0;
+    int frames = 0;
+    while (s.control->CurrentValue() != target && frames < 100) {
+      s.screen->Frame(16);
+      const int now = s.control->CurrentValue();
+      // Moves towards the target, never past it.
+      if (target > 0) {
+        EXPECT_GE(now, previous);
+        EXPECT_LE(now, target);
+      } else {
+        EXPECT_LE(now, previous);
+        EXPECT_GE(now, target);
+      }
+      previous = now;
+      ++frames;
+    }
+    EXPECT_EQ(s.control->CurrentValue(), target);
+    EXPECT_LE(frames, 1000 / 16 + 1) << target;
+  }
+}
+
+TEST(NumLabelControlTest, MinimumRateAndZeroLengthFrames) {
+  Scene<TNumLabelControl> s(
+      NumLabel(R"(maxincrementaldurationtime="1000" minincrementalvaluepersecond="500")"));
+  s.control->SetValue(100);
+  s.control->Update(100);  // proportional 10, minimum 50
+  EXPECT_EQ(s.control->CurrentValue(), 50);
+  s.control->Update(0);
+  EXPECT_EQ(s.control->CurrentValue(), 50);
+  // The whole duration used up exactly: a frame of 0 ms neither divides by
+  // zero nor moves.
+  Scene<TNumLabelControl> t(NumLabel(R"(maxincrementaldurationtime="100")"));
+  t.control->SetValue(1000);
+  t.control->Update(50);
+  EXPECT_EQ(t.control->CurrentValue(), 500);
+  t.control->SetPropertyValue("maxincrementaldurationtime", Value(50));
+  t.control->Update(0);
+  EXPECT_EQ(t.control->CurrentValue(), 500);
+  t.control->Update(1);
+  EXPECT_EQ(t.control->CurrentValue(), 1000);
+  EXPECT_TRUE(t.control->GetPropertyValue("animation_complete").ToBool());
+}
+
+std::string CheckBox(const std::string& attrs) {
+  std::string xml = R"(<widget type="CheckBoxControl" name="c" visible="yes" width="10" height="10" )" +
+                    attrs + "><widgets>";
+  for (const char* n :
+       {"image_check_normal", "image_check_selected", "image_uncheck_normal", "image_uncheck_disabled"})
+    xml += std::string(R"(<widget type="rect_widget" width="10" height="10" name=")") + n + R"("/>)";
+  return xml + "</widgets></widget>";
+}
+
+TEST(CheckBoxControlTest, ClickTogglesAndSendsTwo) {
+  Scene<TCheckBoxControl> s(CheckBox(R"(enabled="yes")"));
+  EXPECT_TRUE(s.Shows("image_uncheck_normal"));
+  EXPECT_TRUE(s.Mouse(kMsgLButtonDown, 5, 5));
+  EXPECT_TRUE(s.Mouse(kMsgLButtonUp, 5, 5));
+  EXPECT_TRUE(s.control->IsChecked());
+  EXPECT_TRUE(s.Shows("image_check_normal"));
+  EXPECT_FALSE(s.Shows("image_uncheck_normal"));
+  EXPECT_EQ(s.screen->events, (std::vector<TControlScreen::Event>{{"c", 2}}));
+  // Released outside: no toggle.
+  s.Mouse(kMsgLButtonDown, 5, 5);
+  EXPECT_TRUE(s.Mouse(kMsgLButtonUp, 50, 5));
+  EXPECT_TRUE(s.control->IsChecked());
+  EXPECT_EQ(s.screen->events.size(), 1u);
+  // Hovered: the selected image.
+  s.screen->cursor = TPoint{5, 5};
+  s.screen->Frame(10);
+  EXPECT_TRUE(s.Shows("image_check_selected"));
+  // Disabled and checked without its own image: the normal one.
+  s.control->SetEnabled(false);
+  EXPECT_TRUE(s.Shows("image_check_normal"));
+  EXPECT_FALSE(s.Mouse(kMsgLButtonDown, 5, 5));
+  s.control->SetPropertyValue("CheckBoxState", Value(false));
+  EXPECT_TRUE(s.Shows("image_uncheck_disabled"));
+}
+
+TEST(LabelControlTest, HoverSwapsImagesOnlyWhileEnabled) {
+  const std::string xml = R"(<widget type="LabelControl" name="l" visible="yes" width="10" height="10" )";
+  const std::string children = R"(><widgets><widget type="rect_widget" name="image_normal"/>
+      <widget type="rect_widget" name="image_selected"/></widgets></widget>)";
+  Scene<TLabelControl> s(xml + R"(enabled="yes")" + children);
+  EXPECT_TRUE(s.Shows("image_normal"));
+  s.screen->cursor = TPoint{5, 5};
+  s.screen->Frame(10);
+  EXPECT_TRUE(s.Shows("image_selected"));
+  EXPECT_FALSE(s.Shows("image_normal"));
+  Scene<TLabelControl> d(xml + children);
+  d.screen->cursor = TPoint{5, 5};
+  d.screen->Frame(10);
+  EXPECT_FALSE(d.Shows("image_selected"));
 }
 
 }  // namespace
