@@ -6,6 +6,8 @@
 #include "widgets/label_control.h"
 #include "widgets/num_label_control.h"
 #include "widgets/progress_bar_control.h"
+#include "widgets/radio_group_control.h"
+#include "widgets/sequence_control.h"
 #include "widgets/track_bar_control.h"
 
 namespace kalio {
@@ -18,6 +20,8 @@ void RegisterControlClasses() {
   RegisterObjectClass<TCheckBoxControl>("CheckBoxControl");
   RegisterObjectClass<TTrackBarControl>("TrackBarControl");
   RegisterObjectClass<TProgressBarControl>("ProgressBarControl");
+  RegisterObjectClass<TRadioGroupControl>("RadioGroupControl");
+  RegisterObjectClass<TSequenceControl>("SequenceControl");
 }
 
 }  // namespace kalio

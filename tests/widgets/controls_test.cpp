@@ -12,6 +12,8 @@
 #include "widgets/label_control.h"
 #include "widgets/num_label_control.h"
 #include "widgets/progress_bar_control.h"
+#include "widgets/radio_group_control.h"
+#include "widgets/sequence_control.h"
 #include "widgets/track_bar_control.h"
 
 namespace kalio {
@@ -420,6 +422,64 @@ TEST(LabelControlTest, HoverSwapsImagesOnlyWhileEnabled) {
   d.screen->cursor = TPoint{5, 5};
   d.screen->Frame(10);
   EXPECT_FALSE(d.Shows("image_selected"));
+}
+
+std::string Radio() {
+  std::string xml =
+      R"(<widget type="RadioGroupControl" name="r" visible="yes" width="100" height="10"><widgets>)";
+  for (int i = 0; i < 3; ++i)
+    xml += R"(<widget type="CheckBoxControl" name="c)" + std::to_string(i) + R"(" visible="yes" enabled="yes"
+        anchor_left=")" +
+           std::to_string(i * 20) + R"(" width="10" height="10"><widgets>
+        <widget type="rect_widget" name="image_check_normal"/><widget type="rect_widget" name="image_uncheck_normal"/>
+        </widgets></widget>)";
+  return xml + "</widgets></widget>";
+}
+
+TEST(RadioGroupControlTest, ClicksSelectOneItemAndSendNine) {
+  Scene<TRadioGroupControl> s(Radio());
+  EXPECT_EQ(s.control->GetItemIndex(), -1);
+  auto click = [&](int i) {
+    IWidget* item = s.control->GetChild("c" + std::to_string(i)).get();
+    item->HandleMouse(kMsgLButtonDown, TPoint{i * 20 + 5, 5}, 0);
+    item->HandleMouse(kMsgLButtonUp, TPoint{i * 20 + 5, 5}, 0);
+  };
+  auto checked = [&](int i) {
+    return s.control->GetChild("c" + std::to_string(i))->GetPropertyValue("CheckBoxState").ToBool();
+  };
+  click(1);
+  EXPECT_EQ(s.control->GetItemIndex(), 1);
+  click(2);
+  EXPECT_EQ(s.control->GetItemIndex(), 2);
+  EXPECT_FALSE(checked(1));
+  EXPECT_TRUE(checked(2));
+  // Clicking the checked item keeps it checked and still reports.
+  click(2);
+  EXPECT_TRUE(checked(2));
+  EXPECT_EQ(s.screen->events, (std::vector<TControlScreen::Event>(3, {"r", 9})));
+  // Other events of the items pass through unchanged.
+  s.control->OnEvent(s.control->GetChild("c0").get(), 77, nullptr);
+  EXPECT_EQ(s.screen->events.back(), (TControlScreen::Event{"c0", 77}));
+}
+
+TEST(SequenceControlTest, StepsThroughChildrenAndSendsTenAfterTheLast) {
+  Scene<TSequenceControl> s(R"(<widget type="SequenceControl" name="seq" visible="yes" width="10" height="10"
+      step_duration_time="100"><widgets><widget type="rect_widget" name="a" visible="yes"/>
+      <widget type="rect_widget" name="b" visible="yes"/></widgets></widget>)");
+  EXPECT_FALSE(s.Shows("a"));  // everything starts hidden
+  EXPECT_FALSE(s.Shows("b"));
+  s.screen->Frame(10);
+  EXPECT_EQ(s.control->GetStep(), 0);
+  EXPECT_TRUE(s.Shows("a"));
+  s.screen->Frame(100);
+  EXPECT_EQ(s.control->GetStep(), 1);
+  EXPECT_FALSE(s.Shows("a"));
+  EXPECT_TRUE(s.Shows("b"));
+  EXPECT_TRUE(s.screen->events.empty());
+  // A click skips on: past the last step comes code 10.
+  s.Mouse(kMsgLButtonDown, 5, 5);
+  EXPECT_EQ(s.screen->events, (std::vector<TControlScreen::Event>{{"seq", 10}}));
+  EXPECT_EQ(s.control->GetStep(), 1);
 }
 
 }  // namespace
