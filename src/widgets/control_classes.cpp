@@ -4,6 +4,7 @@
 #include "widgets/button_control.h"
 #include "widgets/check_box_control.h"
 #include "widgets/label_control.h"
+#include "widgets/list_box_control.h"
 #include "widgets/num_label_control.h"
 #include "widgets/progress_bar_control.h"
 #include "widgets/radio_group_control.h"
@@ -18,6 +19,7 @@ void RegisterControlClasses() {
   RegisterObjectClass<TLabelControl>("LabelControl");
   RegisterObjectClass<TNumLabelControl>("NumLabelControl");
   RegisterObjectClass<TCheckBoxControl>("CheckBoxControl");
+  RegisterObjectClass<TListBoxControl>("ListBoxControl");
   RegisterObjectClass<TTrackBarControl>("TrackBarControl");
   RegisterObjectClass<TProgressBarControl>("ProgressBarControl");
   RegisterObjectClass<TRadioGroupControl>("RadioGroupControl");

@@ -10,6 +10,7 @@
 #include "widgets/button_control.h"
 #include "widgets/check_box_control.h"
 #include "widgets/label_control.h"
+#include "widgets/list_box_control.h"
 #include "widgets/num_label_control.h"
 #include "widgets/progress_bar_control.h"
 #include "widgets/radio_group_control.h"
@@ -480,6 +481,61 @@ TEST(SequenceControlTest, StepsThroughChildrenAndSendsTenAfterTheLast) {
   s.Mouse(kMsgLButtonDown, 5, 5);
   EXPECT_EQ(s.screen->events, (std::vector<TControlScreen::Event>{{"seq", 10}}));
   EXPECT_EQ(s.control->GetStep(), 1);
+}
+
+std::string ListBox(const std::string& attrs) {
+  return R"(<widget type="ListBoxControl" name="lb" visible="yes" width="100" height="50" )" + attrs +
+         R"(><widgets>
+      <widget type="ButtonControl" name="button_up" enabled="yes"/>
+      <widget type="ButtonControl" name="button_down" enabled="yes"/></widgets></widget>)";
+}
+
+TEST(ListBoxControlTest, ClickBelowTheLastItemKeepsTheSelection) {
+  Scene<TListBoxControl> s(ListBox(R"(rowheight="10")"));
+  std::string key;
+  for (const char* t : {"a", "b", "c"}) s.control->AddString(t, "", key);
+  EXPECT_EQ(s.control->VisibleRows(), 5);
+  EXPECT_TRUE(s.Mouse(kMsgLButtonUp, 5, 15));
+  EXPECT_EQ(s.control->GetItemIndex(), 1);
+  EXPECT_TRUE(s.Mouse(kMsgLButtonUp, 5, 35));  // the fourth row: no item
+  EXPECT_EQ(s.control->GetItemIndex(), 1);
+  EXPECT_EQ(s.screen->events, (std::vector<TControlScreen::Event>(2, {"lb", 5})));
+  EXPECT_FALSE(s.Mouse(kMsgLButtonUp, 5, 51));  // below the rows area
+  EXPECT_EQ(s.control->TopIndex(), 0);
+  EXPECT_FALSE(s.control->GetChild("button_up")->IsEnabled());
+  EXPECT_FALSE(s.control->GetChild("button_down")->IsEnabled());
+}
+
+TEST(ListBoxControlTest, KeysMoveAndScrollAndItemsCanBeRemoved) {
+  Scene<TListBoxControl> s(ListBox(R"(rowheight="25")"));  // two rows
+  std::string key;
+  for (const char* t : {"a", "b", "c", "d"}) s.control->AddString(t, "", key);
+  EXPECT_TRUE(s.control->GetChild("button_down")->IsEnabled());
+  s.control->OnFocus();
+  EXPECT_FALSE(s.control->HandleKey(kMsgKeyDown, 38, 0));  // already at the top
+  EXPECT_TRUE(s.control->HandleKey(kMsgKeyDown, 35, 0));
+  EXPECT_EQ(s.control->GetItemIndex(), 3);
+  EXPECT_EQ(s.control->TopIndex(), 2);
+  EXPECT_TRUE(s.control->GetChild("button_up")->IsEnabled());
+  s.control->OnEvent(s.control->GetChild("button_up").get(), 1, nullptr);
+  EXPECT_EQ(s.control->TopIndex(), 1);
+  s.control->DeleteString(Value(3));
+  EXPECT_EQ(s.control->GetItemIndex(), 2);
+  std::string text;
+  EXPECT_TRUE(s.control->GetString(Value(2), text));
+  EXPECT_EQ(text, "c");
+  s.control->ClearStrings();
+  EXPECT_EQ(s.control->GetItemIndex(), -1);
+  EXPECT_EQ(s.control->TopIndex(), 0);
+}
+
+TEST(ListBoxControlTest, RowHeightZeroCountsAsOne) {
+  for (const char* attrs : {R"(rowheight="0" height="5")", R"(height="5")"}) {
+    Scene<TListBoxControl> s(R"(<widget type="ListBoxControl" name="lb" visible="yes" width="10" )" +
+                             std::string(attrs) + "/>");
+    EXPECT_EQ(s.control->RowHeight(), 1) << attrs;
+    EXPECT_EQ(s.control->RowAt(TPoint{1, 3}), 3) << attrs;
+  }
 }
 
 }  // namespace
