@@ -3,6 +3,7 @@
 #include "framework/class_registry.h"
 #include "widgets/button_control.h"
 #include "widgets/check_box_control.h"
+#include "widgets/edit_control.h"
 #include "widgets/label_control.h"
 #include "widgets/list_box_control.h"
 #include "widgets/num_label_control.h"
@@ -19,6 +20,7 @@ void RegisterControlClasses() {
   RegisterObjectClass<TLabelControl>("LabelControl");
   RegisterObjectClass<TNumLabelControl>("NumLabelControl");
   RegisterObjectClass<TCheckBoxControl>("CheckBoxControl");
+  RegisterObjectClass<TEditControl>("EditControl");
   RegisterObjectClass<TListBoxControl>("ListBoxControl");
   RegisterObjectClass<TTrackBarControl>("TrackBarControl");
   RegisterObjectClass<TProgressBarControl>("ProgressBarControl");

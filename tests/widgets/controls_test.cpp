@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "fake_engine.h"
+#include "resource_fixture.h"
 #include "widget_fixture.h"
 #include "widgets/button_control.h"
 #include "widgets/check_box_control.h"
+#include "widgets/edit_control.h"
 #include "widgets/label_control.h"
 #include "widgets/list_box_control.h"
 #include "widgets/num_label_control.h"
@@ -54,7 +56,7 @@ class TControlScreen : public TTestOwner, public IWindow, public IEventHandler, 
   std::vector<std::string> shown;
 };
 
-class TOpeningEngine : public TFakeEngine {
+class TOpeningEngine : public testing_support::TResourceEngine {
  public:
   bool OpenFile(const std::string& f) override {
     opened.push_back("file:" + f);
@@ -536,6 +538,37 @@ TEST(ListBoxControlTest, RowHeightZeroCountsAsOne) {
     EXPECT_EQ(s.control->RowHeight(), 1) << attrs;
     EXPECT_EQ(s.control->RowAt(TPoint{1, 3}), 3) << attrs;
   }
+}
+
+TEST(EditControlTest, FirstCharacterReplacesThePresetAndMaxLimits) {
+  Scene<TEditControl> s(
+      R"(<widget type="EditControl" name="e" visible="yes" enabled="yes" value="name" max="5"
+      width="100" height="20"><widgets>
+      <widget type="text_widget" name="text" visible="yes" resourcename="font" width="100" height="20"/>
+      <widget type="rect_widget" name="cursor" width="1" height="12"/></widgets></widget>)");
+  s.engine.resources["font"] = Ref<IResource>(testing_support::MakeFont("font", u"abcdefgh").get());
+  s.control->OnFocus();
+  EXPECT_TRUE(s.control->IsDefaultValue());
+  // Cursor keys leave the preset alone.
+  EXPECT_TRUE(s.control->HandleKey(kMsgKeyDown, 37, 0));
+  EXPECT_EQ(s.control->Caret(), 3);
+  EXPECT_TRUE(s.control->HandleKey(kMsgChar, 'a', 0));
+  EXPECT_EQ(s.control->GetPropertyValue("text_utf8").AsString(), "a");
+  for (char c : std::string("bcdefg")) EXPECT_TRUE(s.control->HandleKey(kMsgChar, uint64_t(c), 0));
+  EXPECT_EQ(s.control->GetPropertyValue("text_utf8").AsString(), "abcde");
+  EXPECT_EQ(s.screen->events, (std::vector<TControlScreen::Event>(7, {"e", 4})));
+  EXPECT_EQ(s.control->GetChild("text")->GetPropertyValue("text").AsString(), "abcde");
+  // A character the font lacks is not taken.
+  EXPECT_TRUE(s.control->HandleKey(kMsgChar, 8, 0));
+  EXPECT_TRUE(s.control->HandleKey(kMsgChar, 'z', 0));
+  EXPECT_EQ(s.control->GetPropertyValue("text_utf8").AsString(), "abcd");
+
+  // Backspace as the first character clears the preset too.
+  s.control->SetPropertyValue("value", Value("xyz"));
+  s.control->SetPropertyValue("default_value", Value(true));
+  EXPECT_TRUE(s.control->HandleKey(kMsgChar, 8, 0));
+  EXPECT_EQ(s.control->GetPropertyValue("text_utf8").AsString(), "");
+  EXPECT_FALSE(s.control->IsDefaultValue());
 }
 
 }  // namespace
