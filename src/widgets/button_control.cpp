@@ -64,12 +64,12 @@ void TButtonControl::DoLoad(IHierStorage* node) {
 
 void TButtonControl::DoSave(IHierStorage* node) {
   TControlWidget::DoSave(node);
-  WriteString(node, "actiontype", actiontype_, false);
-  WriteString(node, "GSParams", gsparams_, false);
-  WriteString(node, "gamescreenname", gamescreenname_, false);
-  WriteString(node, "url", url_, false);
-  WriteString(node, "file_to_run", fileToRun_, false);
-  WriteString(node, "props_to_change", propsToChange_, false);
+  if (!actiontype_.empty()) WriteString(node, "actiontype", actiontype_, true);
+  if (!gsparams_.empty()) WriteString(node, "GSParams", gsparams_, true);
+  if (!gamescreenname_.empty()) WriteString(node, "gamescreenname", gamescreenname_, true);
+  if (!url_.empty()) WriteString(node, "url", url_, true);
+  if (!fileToRun_.empty()) WriteString(node, "file_to_run", fileToRun_, true);
+  if (!propsToChange_.empty()) WriteString(node, "props_to_change", propsToChange_, true);
 }
 
 void TButtonControl::SetOwner(IWidgetOwner* owner) {

@@ -67,9 +67,9 @@ void TControlWidget::DoSave(IHierStorage* node) {
   TVisualGroupWidget::DoSave(node);
   WriteInt(node, "width", width_, true);
   WriteInt(node, "height", height_, true);
-  WriteBool(node, "enabled", enabled_, false);
-  WriteBool(node, "tabstop", tabstop_, false);
-  WriteString(node, "maskwidget", maskwidget_, false);
+  if (enabled_) WriteBool(node, "enabled", enabled_, true);
+  if (tabstop_) WriteBool(node, "tabstop", tabstop_, true);
+  if (!maskwidget_.empty()) WriteString(node, "maskwidget", maskwidget_, true);
   if (soundEffectName_ != DefaultSoundName()) WriteString(node, "sound_effect_name", soundEffectName_, true);
 }
 

@@ -61,9 +61,9 @@ void TEditControl::DoSave(IHierStorage* node) {
   }
   TControlWidget::DoSave(node);
   UpdateCaret();
-  WriteString(node, "value", Utf16ToUtf8(value_), false);
+  if (!value_.empty()) WriteString(node, "value", Utf16ToUtf8(value_), true);
   if (max_ != 255) WriteInt(node, "max", max_, true);
-  WriteBool(node, "capitalize", capitalize_, false);
+  if (capitalize_) WriteBool(node, "capitalize", capitalize_, true);
 }
 
 TTextWidget* TEditControl::Text() {

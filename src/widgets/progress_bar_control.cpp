@@ -30,7 +30,7 @@ void TProgressBarControl::DoLoad(IHierStorage* node) {
 
 void TProgressBarControl::DoSave(IHierStorage* node) {
   TControlWidget::DoSave(node);
-  WriteBool(node, "vertical", vertical_, false);
+  if (vertical_) WriteBool(node, "vertical", vertical_, true);
 }
 
 Ref<IWidget> TProgressBarControl::Bar() {

@@ -52,7 +52,7 @@ void TTrackBarControl::DoSave(IHierStorage* node) {
   WriteInt(node, "min", min_, true);
   WriteInt(node, "max", max_, true);
   WriteInt(node, "frequency", frequency_, true);
-  WriteBool(node, "vertical", vertical_, false);
+  if (vertical_) WriteBool(node, "vertical", vertical_, true);
 }
 
 void TTrackBarControl::SetOwner(IWidgetOwner* owner) {

@@ -571,5 +571,23 @@ TEST(EditControlTest, FirstCharacterReplacesThePresetAndMaxLimits) {
   EXPECT_FALSE(s.control->IsDefaultValue());
 }
 
+TEST(ControlPersistTest, SavesWhatDiffersFromTheDefaults) {
+  Ref<TButtonControl> b = LoadAs<TButtonControl>(
+      R"(<widget type="ButtonControl" name="b" width="20" height="10" actiontype="ShowGameScreen" tabstop="yes"/>)");
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->SoundEffectName(), "sound_buttonclick");
+  const std::string xml = testing_support::SaveWidgetXml(b.get());
+  EXPECT_NE(xml.find(R"(actiontype="showgamescreen")"), std::string::npos) << xml;
+  EXPECT_NE(xml.find(R"(tabstop=)"), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("sound_effect_name"), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("enabled"), std::string::npos) << xml;
+  Ref<TTrackBarControl> t = LoadAs<TTrackBarControl>(
+      R"(<widget type="TrackBarControl" name="t" sound_effect_name="tick" max="5"/>)");
+  ASSERT_TRUE(t);
+  const std::string txml = testing_support::SaveWidgetXml(t.get());
+  EXPECT_NE(txml.find(R"(sound_effect_name="tick")"), std::string::npos) << txml;
+  EXPECT_NE(txml.find(R"(frequency="1")"), std::string::npos) << txml;
+}
+
 }  // namespace
 }  // namespace kalio
