@@ -2,6 +2,7 @@
 
 #include "engine/register_classes.h"
 #include "framework/class_registry.h"
+#include "widgets/control_classes.h"
 #include "widgets/effect_classes.h"
 #include "widgets/resource_widgets.h"
 #include "widgets/widget_classes.h"
@@ -22,6 +23,7 @@ void RegisterWidgetsClasses() {
   RegisterObjectClass<TWidgetFactory>("WidgetFactory");
   RegisterEffectAndScenarioClasses();
   RegisterResourceWidgetClasses();
+  RegisterControlClasses();
 }
 
 }  // namespace kalio

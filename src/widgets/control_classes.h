@@ -1,0 +1,8 @@
+#pragma once
+
+namespace kalio {
+
+// Registers the type names of the controls.
+void RegisterControlClasses();
+
+}  // namespace kalio

@@ -1,0 +1,185 @@
+#include "widgets/edit_control.h"
+
+#include "framework/storage_values.h"
+#include "widgets/text_widget.h"
+
+namespace kalio {
+
+namespace {
+
+// Characters arrive as single bytes of the Latin-1 range.
+char16_t Capital(char16_t c) {
+  if ((c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
+    return static_cast<char16_t>(c - 0x20);
+  return c;
+}
+
+}  // namespace
+
+void TEditControl::SetPropertyValue(const std::string& name, const Value& value) {
+  try {
+    if (name == "value" || name == "text_utf8") return SetValue(Utf8ToUtf16(value.ToString()));
+    if (name == "max") return void(max_ = value.ToInt());
+    if (name == "capitalize") return void(capitalize_ = value.ToBool());
+    if (name == "default_value") {
+      defaultValue_ = value.ToBool();
+      caret_ = static_cast<int>(value_.size());
+      UpdateCaret();
+      return;
+    }
+  } catch (const std::exception& e) {
+    LogSetPropertyError("TEditControl", name, e.what());
+    return;
+  }
+  TControlWidget::SetPropertyValue(name, value);
+}
+
+Value TEditControl::GetPropertyValue(const std::string& name) {
+  if (name == "value" || name == "text_utf8") return Value(Utf16ToUtf8(value_));
+  if (name == "max") return Value(max_);
+  if (name == "capitalize") return Value(capitalize_);
+  if (name == "default_value") return Value(defaultValue_);
+  return TControlWidget::GetPropertyValue(name);
+}
+
+void TEditControl::DoLoad(IHierStorage* node) {
+  TControlWidget::DoLoad(node);
+  value_ = Utf8ToUtf16(ReadString(node, "value", ""));
+  max_ = ReadInt(node, "max", 255);
+  capitalize_ = ReadBool(node, "capitalize", false);
+  caret_ = static_cast<int>(value_.size());
+}
+
+void TEditControl::DoSave(IHierStorage* node) {
+  // The cursor goes back to its place relative to the text while saving,
+  // so a saved definition loads with the same offset.
+  TTextWidget* text = Text();
+  Ref<IWidget> cursor = GetChild("cursor");
+  if (text && cursor) {
+    cursor->SetAnchorLeft(text->GetAnchorLeft() - cursoroffset_.x);
+    cursor->SetAnchorTop(text->GetAnchorTop() - cursoroffset_.y);
+  }
+  TControlWidget::DoSave(node);
+  UpdateCaret();
+  if (!value_.empty()) WriteString(node, "value", Utf16ToUtf8(value_), true);
+  if (max_ != 255) WriteInt(node, "max", max_, true);
+  if (capitalize_) WriteBool(node, "capitalize", capitalize_, true);
+}
+
+TTextWidget* TEditControl::Text() {
+  Ref<IWidget> text = GetChild("text");
+  return dynamic_cast<TTextWidget*>(text.get());
+}
+
+void TEditControl::SetOwner(IWidgetOwner* owner) {
+  TControlWidget::SetOwner(owner);
+  defaultValue_ = true;
+  TTextWidget* text = Text();
+  Ref<IWidget> cursor = GetChild("cursor");
+  cursoroffset_ = text && cursor ? TPoint{RoundHalfEven(text->GetAnchorLeft() - cursor->GetAnchorLeft()),
+                                          RoundHalfEven(text->GetAnchorTop() - cursor->GetAnchorTop())}
+                                 : TPoint{};
+  UpdateCaret();
+}
+
+void TEditControl::SetValue(const std::u16string& value) {
+  value_ = value;
+  if (static_cast<int>(value_.size()) < caret_) caret_ = 0;
+  UpdateCaret();
+}
+
+void TEditControl::UpdateCaret() {
+  TTextWidget* text = Text();
+  if (!text) return;
+  text->SetPropertyValue("text", Value(Utf16ToUtf8(value_)));
+  Ref<IWidget> cursor = GetChild("cursor");
+  if (!cursor) return;
+  cursor->SetVisible(focused_);
+  double x = std::trunc(text->GetAnchorLeft());
+  const std::string align = text->GetPropertyValue("textalign").AsString();
+  if (align == "center")
+    x += (text->GetWidth() - text->GetTextWidth(value_)) / 2;
+  else if (align == "right")
+    x += text->GetWidth() - text->GetTextWidth(value_);
+  cursor->SetAnchorLeft(x + text->GetTextWidth(value_.substr(0, static_cast<size_t>(caret_))));
+  TRect rect{};
+  if (text->GetSymbolRect(caret_, rect)) {
+    cursor->SetAnchorLeft(rect.right - cursoroffset_.x);
+    cursor->SetAnchorTop(rect.top - cursoroffset_.y);
+  }
+  SetChanged(true);
+}
+
+void TEditControl::OnFocus() {
+  TControlWidget::OnFocus();
+  UpdateCaret();
+}
+
+void TEditControl::OnFocusLost() {
+  TControlWidget::OnFocusLost();
+  UpdateCaret();
+}
+
+void TEditControl::OnCaptureLost() {
+  TControlWidget::OnCaptureLost();
+  UpdateCaret();
+}
+
+void TEditControl::HandleChar(uint64_t code) {
+  if (code == 8) {
+    if (!value_.empty() && caret_ > 0) {
+      if (defaultValue_) {
+        value_.clear();
+        caret_ = 0;
+        defaultValue_ = false;
+      } else {
+        value_.erase(static_cast<size_t>(caret_ - 1), 1);
+        --caret_;
+      }
+    }
+    return;
+  }
+  if (defaultValue_) {
+    value_.clear();
+    caret_ = 0;
+    defaultValue_ = false;
+  }
+  TTextWidget* text = Text();
+  if (!text || static_cast<int>(value_.size()) >= max_) return;
+  char16_t c = static_cast<char16_t>(code & 0xFF);
+  if (capitalize_) c = Capital(c);
+  if (text->GetTextWidth(std::u16string(1, c)) <= 0) return;
+  value_.insert(static_cast<size_t>(caret_), 1, c);
+  ++caret_;
+}
+
+bool TEditControl::HandleKey(uint32_t message, uint64_t key, int64_t flags) {
+  if (focused_ && message == kMsgKeyDown) {
+    const int length = static_cast<int>(value_.size());
+    bool handled = true;
+    if (key == 35)
+      caret_ = length;
+    else if (key == 36)
+      caret_ = 0;
+    else if (key == 37) {
+      if (caret_ > 0) --caret_;
+    } else if (key == 39) {
+      if (caret_ < length) ++caret_;
+    } else {
+      handled = false;
+    }
+    if (handled) {
+      UpdateCaret();
+      return true;
+    }
+  }
+  if (focused_ && message == kMsgChar) {
+    HandleChar(key);
+    UpdateCaret();
+    SendEvent(kEventEditChar);
+    return true;
+  }
+  return TControlWidget::HandleKey(message, key, flags);
+}
+
+}  // namespace kalio
