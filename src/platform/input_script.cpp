@@ -119,12 +119,12 @@ bool ParseNumber(std::string_view token, int maxValue, int& out) {
   return true;
 }
 
-struct CommandSpec {
+struct CommandName {
   const char* name;
   ScriptCommandKind kind;
 };
 
-constexpr CommandSpec kCommands[] = {
+constexpr CommandName kCommands[] = {
     {"wait", ScriptCommandKind::Wait},
     {"move", ScriptCommandKind::Move},
     {"click", ScriptCommandKind::Click},
@@ -268,8 +268,8 @@ ScriptParseResult ParseInputScript(std::string_view text, const std::string& fil
     cmd.line = lineNo;
     cmd.name = LowerCopy(body.substr(0, wordEnd));
     cmd.kind = ScriptCommandKind::Extension;
-    for (const auto& spec : kCommands)
-      if (cmd.name == spec.name) cmd.kind = spec.kind;
+    for (const auto& entry : kCommands)
+      if (cmd.name == entry.name) cmd.kind = entry.kind;
     if (cmd.kind == ScriptCommandKind::Extension && extensions != nullptr &&
         std::find(extensions->begin(), extensions->end(), cmd.name) == extensions->end()) {
       result.error =

@@ -134,25 +134,14 @@ void TButtonControl::Update(int dt) {
 
 bool TButtonControl::OnMouseDown(TPoint point, uint64_t keys, int button) {
   TControlWidget::OnMouseDown(point, keys, button);
-  if (button != 0 || !enabled_) return false;
-  if (IWindow* window = Window()) window->SetCapture(this);
-  pressed_ = true;
-  PlaySound(soundEffectName_, false, 0, 0);
-  return true;
+  return BeginPress(button);
 }
 
 bool TButtonControl::OnMouseUp(TPoint point, uint64_t, int button) {
-  if (button != 0 || !pressed_) return false;
-  // Keep the button alive through the action: closing the screen may drop
-  // the tree it hangs from.
-  Ref<IWidget> self(this);
-  if (HitTest(point, false)) {
+  return EndPress(point, button, [this] {
     RunAction();
     UpdateState();
-  }
-  if (IWindow* window = Window()) window->ReleaseCapture();
-  pressed_ = false;
-  return true;
+  });
 }
 
 void TButtonControl::RunAction() {

@@ -60,25 +60,16 @@ void TCheckBoxControl::Update(int dt) {
 
 bool TCheckBoxControl::OnMouseDown(TPoint point, uint64_t keys, int button) {
   TControlWidget::OnMouseDown(point, keys, button);
-  if (button != 0 || !enabled_) return false;
-  if (IWindow* window = Window()) window->SetCapture(this);
-  pressed_ = true;
   // The press plays the control's own sound ("sound_effect" unless the
   // definition names another).
-  PlaySound(soundEffectName_, false, 0, 0);
-  return true;
+  return BeginPress(button);
 }
 
 bool TCheckBoxControl::OnMouseUp(TPoint point, uint64_t, int button) {
-  if (button != 0 || !pressed_) return false;
-  Ref<IWidget> self(this);
-  if (HitTest(point, false)) {
+  return EndPress(point, button, [this] {
     SetChecked(!checked_);
     SendEvent(kEventCheckBoxToggled);
-  }
-  if (IWindow* window = Window()) window->ReleaseCapture();
-  pressed_ = false;
-  return true;
+  });
 }
 
 }  // namespace kalio

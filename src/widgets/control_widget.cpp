@@ -183,6 +183,25 @@ bool TControlWidget::HandleKey(uint32_t message, uint64_t key, int64_t flags) {
   return TVisualGroupWidget::HandleKey(message, key, flags);
 }
 
+bool TControlWidget::BeginPress(int button) {
+  if (button != 0 || !enabled_) return false;
+  if (IWindow* window = Window()) window->SetCapture(this);
+  pressed_ = true;
+  PlaySound(soundEffectName_, false, 0, 0);
+  return true;
+}
+
+bool TControlWidget::EndPress(TPoint point, int button, const std::function<void()>& onClick) {
+  if (button != 0 || !pressed_) return false;
+  // Keep the control alive through the click: closing a screen may drop the
+  // tree it hangs from.
+  Ref<IWidget> self(this);
+  if (HitTest(point, false)) onClick();
+  if (IWindow* window = Window()) window->ReleaseCapture();
+  pressed_ = false;
+  return true;
+}
+
 IWindow* TControlWidget::Window() {
   if (!owner_) return nullptr;
   Ref<TAbstractObject> screen = owner_->GetGameScreen();

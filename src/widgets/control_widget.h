@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "widgets/widget_classes.h"
@@ -115,6 +116,12 @@ class TControlWidget : public TVisualGroupWidget {
   // the tree hangs from no screen.
   IWindow* Window();
   void SendEvent(int code);
+  // A left press on an enabled control: takes the mouse, remembers the
+  // press and plays the press sound. False when it is no such press.
+  bool BeginPress(int button);
+  // The release of a press begun by BeginPress: runs onClick when released
+  // over the control, then gives the mouse back. False when no press ends.
+  bool EndPress(TPoint point, int button, const std::function<void()>& onClick);
   // Shows (visible and running) or hides (invisible and paused) the child
   // of that name; nothing when there is none.
   void ShowChild(const std::string& name, bool show);

@@ -12,18 +12,18 @@ namespace {
 using testing::EncodeFlatJpeg;
 using testing::EncodeJpeg;
 using testing::EncodePng;
-using testing::PngSpec;
+using testing::PngLayout;
 
 struct PngCase {
   const char* what;
-  PngSpec spec;
+  PngLayout layout;
   std::vector<uint8_t> rgba;  // expected decoded samples
   bool hasAlpha;
   bool grey;
 };
 
-PngSpec Spec(int w, int h, int type, int depth, std::vector<uint8_t> rows) {
-  PngSpec s;
+PngLayout Layout(int w, int h, int type, int depth, std::vector<uint8_t> rows) {
+  PngLayout s;
   s.width = w;
   s.height = h;
   s.colorType = type;
@@ -33,39 +33,43 @@ PngSpec Spec(int w, int h, int type, int depth, std::vector<uint8_t> rows) {
 }
 
 TEST(PngDecoderTest, EveryColourTypeBecomesEightBitRgba) {
-  PngSpec palette = Spec(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1});
+  PngLayout palette = Layout(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1});
   palette.palette = {10, 20, 30, 40, 50, 60};
   palette.paletteAlpha = {255, 0};  // entry 1 "transparent"
-  PngSpec greyKey = Spec(2, 1, PNG_COLOR_TYPE_GRAY, 8, {7, 9});
+  PngLayout greyKey = Layout(2, 1, PNG_COLOR_TYPE_GRAY, 8, {7, 9});
   greyKey.transparentValue = true;
   greyKey.trnsGrey = 7;
   std::vector<PngCase> cases = {
       {"rgba",
-       Spec(2, 1, PNG_COLOR_TYPE_RGBA, 8, {10, 20, 30, 40, 50, 60, 70, 255}),
+       Layout(2, 1, PNG_COLOR_TYPE_RGBA, 8, {10, 20, 30, 40, 50, 60, 70, 255}),
        {10, 20, 30, 40, 50, 60, 70, 255},
        true,
        false},
       {"rgb 16-bit keeps the high byte",
-       Spec(1, 1, PNG_COLOR_TYPE_RGB, 16, {0xAB, 0xCD, 0x12, 0x34, 0xFF, 0x00}),
+       Layout(1, 1, PNG_COLOR_TYPE_RGB, 16, {0xAB, 0xCD, 0x12, 0x34, 0xFF, 0x00}),
        {0xAB, 0x12, 0xFF, 255},
        false,
        false},
       {"palette with tRNS is opaque", palette, {10, 20, 30, 255, 40, 50, 60, 255}, false, false},
       {"grey 4-bit expands",
-       Spec(2, 1, PNG_COLOR_TYPE_GRAY, 4, {0xA3}),
+       Layout(2, 1, PNG_COLOR_TYPE_GRAY, 4, {0xA3}),
        {0xAA, 0xAA, 0xAA, 255, 0x33, 0x33, 0x33, 255},
        false,
        true},
       {"grey with a transparent value is opaque", greyKey, {7, 7, 7, 255, 9, 9, 9, 255}, false, true},
-      {"grey + alpha", Spec(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {100, 50}), {100, 100, 100, 50}, true, false},
+      {"grey + alpha",
+       Layout(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {100, 50}),
+       {100, 100, 100, 50},
+       true,
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     DecodedImage image;
     std::string error;
-    ASSERT_TRUE(DecodePng(EncodePng(c.spec), image, error)) << error;
-    EXPECT_EQ(image.width, c.spec.width);
-    EXPECT_EQ(image.height, c.spec.height);
+    ASSERT_TRUE(DecodePng(EncodePng(c.layout), image, error)) << error;
+    EXPECT_EQ(image.width, c.layout.width);
+    EXPECT_EQ(image.height, c.layout.height);
     EXPECT_EQ(image.channels, 4);
     EXPECT_EQ(image.pixels, c.rgba);
     EXPECT_EQ(image.hasAlpha, c.hasAlpha);
@@ -79,7 +83,7 @@ void PutBigEndian32(std::string& s, size_t at, uint32_t v) {
 
 // A valid PNG whose header is rewritten to claim width x height.
 std::string PngClaiming(uint32_t width, uint32_t height) {
-  std::string png = EncodePng(Spec(1, 1, PNG_COLOR_TYPE_GRAY, 8, {0}));
+  std::string png = EncodePng(Layout(1, 1, PNG_COLOR_TYPE_GRAY, 8, {0}));
   // signature (8), IHDR length (4), "IHDR" (4), width, height ...
   PutBigEndian32(png, 16, width);
   PutBigEndian32(png, 20, height);
@@ -122,7 +126,7 @@ TEST(ImageDecoderTest, HeadersClaimingHugeImagesAreRefusedBeforeDecoding) {
 TEST(PngDecoderTest, DamagedOrOversizedFilesFailWithAMessage) {
   const std::string good =
       testing::EncodeRgbaPng(16, 16, [](int x, int y) { return uint32_t(x * 977 + y * 131); });
-  PngSpec wide = Spec(MaxDecodedSide() + 1, 1, PNG_COLOR_TYPE_GRAY, 8, {});
+  PngLayout wide = Layout(MaxDecodedSide() + 1, 1, PNG_COLOR_TYPE_GRAY, 8, {});
   wide.rows.assign(static_cast<size_t>(MaxDecodedSide()) + 1, 0);
   const std::vector<std::pair<const char*, std::string>> inputs = {
       {"empty", ""},

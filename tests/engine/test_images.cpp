@@ -21,7 +21,7 @@ void PngFlush(png_structp) {}
 
 }  // namespace
 
-std::string EncodePng(const PngSpec& spec) {
+std::string EncodePng(const PngLayout& layout) {
   std::string out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -30,49 +30,50 @@ std::string EncodePng(const PngSpec& spec) {
     throw std::runtime_error("test PNG encoding failed");
   }
   png_set_write_fn(png, &out, PngAppend, PngFlush);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(spec.width), static_cast<png_uint_32>(spec.height),
-               spec.bitDepth, spec.colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+  png_set_IHDR(png, info, static_cast<png_uint_32>(layout.width), static_cast<png_uint_32>(layout.height),
+               layout.bitDepth, layout.colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   std::vector<png_color> palette;
-  for (size_t i = 0; i + 2 < spec.palette.size(); i += 3)
-    palette.push_back(png_color{spec.palette[i], spec.palette[i + 1], spec.palette[i + 2]});
+  for (size_t i = 0; i + 2 < layout.palette.size(); i += 3)
+    palette.push_back(png_color{layout.palette[i], layout.palette[i + 1], layout.palette[i + 2]});
   if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-  if (!spec.paletteAlpha.empty())
-    png_set_tRNS(png, info, spec.paletteAlpha.data(), static_cast<int>(spec.paletteAlpha.size()), nullptr);
+  if (!layout.paletteAlpha.empty())
+    png_set_tRNS(png, info, layout.paletteAlpha.data(), static_cast<int>(layout.paletteAlpha.size()),
+                 nullptr);
   png_color_16 value{};
-  value.gray = spec.trnsGrey;
-  if (spec.transparentValue) png_set_tRNS(png, info, nullptr, 0, &value);
+  value.gray = layout.trnsGrey;
+  if (layout.transparentValue) png_set_tRNS(png, info, nullptr, 0, &value);
   png_write_info(png, info);
-  const size_t stride = spec.rows.size() / static_cast<size_t>(spec.height);
-  for (int y = 0; y < spec.height; ++y)
-    png_write_row(png, const_cast<png_bytep>(spec.rows.data() + stride * static_cast<size_t>(y)));
+  const size_t stride = layout.rows.size() / static_cast<size_t>(layout.height);
+  for (int y = 0; y < layout.height; ++y)
+    png_write_row(png, const_cast<png_bytep>(layout.rows.data() + stride * static_cast<size_t>(y)));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return out;
 }
 
 std::string EncodeRgbaPng(int width, int height, uint32_t (*colour)(int x, int y)) {
-  PngSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.colorType = PNG_COLOR_TYPE_RGBA;
+  PngLayout layout;
+  layout.width = width;
+  layout.height = height;
+  layout.colorType = PNG_COLOR_TYPE_RGBA;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       uint32_t c = colour(x, y);
-      spec.rows.insert(spec.rows.end(), {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
-                                         static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 24)});
+      layout.rows.insert(layout.rows.end(), {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
+                                             static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 24)});
     }
-  return EncodePng(spec);
+  return EncodePng(layout);
 }
 
 std::string EncodeGreyPng(int width, int height, uint8_t (*grey)(int x, int y)) {
-  PngSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.colorType = PNG_COLOR_TYPE_GRAY;
+  PngLayout layout;
+  layout.width = width;
+  layout.height = height;
+  layout.colorType = PNG_COLOR_TYPE_GRAY;
   for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) spec.rows.push_back(grey(x, y));
-  return EncodePng(spec);
+    for (int x = 0; x < width; ++x) layout.rows.push_back(grey(x, y));
+  return EncodePng(layout);
 }
 
 std::string EncodeJpeg(int width, int height, int components, const std::vector<uint8_t>& samples,

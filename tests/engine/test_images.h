@@ -7,7 +7,7 @@
 
 namespace kalio::testing {
 
-struct PngSpec {
+struct PngLayout {
   int width = 1;
   int height = 1;
   int colorType = 6;  // PNG_COLOR_TYPE_RGBA
@@ -22,7 +22,7 @@ struct PngSpec {
   uint16_t trnsGrey = 0;
 };
 
-std::string EncodePng(const PngSpec& spec);
+std::string EncodePng(const PngLayout& layout);
 // An 8-bit RGBA image: pixel (x, y) = colour(x, y) as 0xAARRGGBB.
 std::string EncodeRgbaPng(int width, int height, uint32_t (*colour)(int x, int y));
 // An 8-bit greyscale image with every pixel grey(x, y).

@@ -31,16 +31,16 @@ bool DecodeWav(const void* data, size_t length, PcmData& out) {
   if (SniffAudioFormat(data, length) != AudioFormat::Wav || length > INT32_MAX) return false;
   SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(length));
   if (!rw) return false;
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec wavFormat{};
   Uint8* buffer = nullptr;
   Uint32 bytes = 0;
-  if (!SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &bytes)) return false;
+  if (!SDL_LoadWAV_RW(rw, 1, &wavFormat, &buffer, &bytes)) return false;
 
   // More than two channels are folded into stereo by SDL's converter.
-  const int channels = spec.channels >= 2 ? 2 : 1;
+  const int channels = wavFormat.channels >= 2 ? 2 : 1;
   SDL_AudioCVT cvt;
-  const int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS,
-                                      static_cast<Uint8>(channels), spec.freq);
+  const int built = SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq,
+                                      AUDIO_F32SYS, static_cast<Uint8>(channels), wavFormat.freq);
   bool ok = built >= 0;
   if (ok) {
     std::vector<Uint8> work(static_cast<size_t>(bytes) * (built ? cvt.len_mult : 1) + 16);
@@ -53,7 +53,7 @@ bool DecodeWav(const void* data, size_t length, PcmData& out) {
       outBytes = static_cast<size_t>(cvt.len_cvt);
     }
     if (ok) {
-      out.rate = spec.freq;
+      out.rate = wavFormat.freq;
       out.channels = channels;
       out.frames = outBytes / (sizeof(float) * channels);
       out.samples.resize(out.frames * channels);
