@@ -16,36 +16,7 @@
 
 namespace kalio::testing_support {
 
-class TTestFont : public virtual TAbstractObject, public virtual IFontResource {
- public:
-  std::string GetName() const override { return name; }
-  void SetName(const std::string& n) override { name = n; }
-  std::string GetFile() override { return ""; }
-  bool IsUnloaded() override { return false; }
-  std::string GetGroup() override { return ""; }
-  void SetGroup(const std::string&) override {}
-  void Load() override {}
-  void Unload() override {}
-  void SetOwner(IResourceOwner*) override {}
-  void ReleaseResource() override {}
-  int GetWidth() override { return surface ? surface->GetWidth() : 0; }
-  int GetHeight() override { return surface ? surface->GetHeight() : 0; }
-  Ref<ISurface> GetSurface() override { return surface ? Ref<ISurface>(surface.get()) : nullptr; }
-  int GetLineHeight() override { return lineHeight; }
-  bool GetSymbol(const std::string& text, TFontSymbol& symbol) override {
-    uint32_t code = 0;
-    if (!FirstCharacterCode(text, code)) return false;
-    auto it = glyphs.find(code);
-    if (it == glyphs.end()) return false;
-    symbol = it->second;
-    return true;
-  }
-
-  std::string name;
-  Ref<TSurface> surface;
-  std::map<uint32_t, TFontSymbol> glyphs;
-  int lineHeight = 0;
-};
+using TTestFont = TMemoryImage;
 
 // Glyph i of chars sits at (i * glyphWidth, 0) in a one-row image, filled
 // with GlyphColor(i); each glyph is glyphWidth x glyphHeight with the given
@@ -74,14 +45,8 @@ inline Ref<TTestFont> MakeFont(const std::string& name, const std::u16string& ch
   return font;
 }
 
-class TResourceEngine : public TFakeEngine {
- public:
-  Ref<IResource> GetResource(const std::string& name) override {
-    auto it = resources.find(name);
-    return it == resources.end() ? nullptr : it->second;
-  }
-  std::map<std::string, Ref<IResource>> resources;
-};
+// Serves resources by name (the null engine's map) and records sounds.
+using TResourceEngine = TFakeEngine;
 
 // A screen with a window group and an engine; widgets added to the window
 // have the path "window:/<name>".
