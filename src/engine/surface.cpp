@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <numbers>
 
 #include "engine/blend.h"
@@ -168,6 +169,20 @@ bool TSurface::GetStatistics(const StatisticsSink& params, int threshold) {
 
 // ---- Draw and FillColor ----
 
+// With region clipping, one pass per invalid rectangle, each clipped to it;
+// otherwise one pass.
+bool TSurface::InClipPasses(const TRect& destRect, const std::function<bool()>& pass) {
+  if (!(clipping_ && regionClipping_)) return pass();
+  bool drew = false;
+  for (const TRect& r : *region_) {
+    const TRect clip = Intersect(r, destRect);
+    if (clip.IsEmpty()) continue;
+    clipRect_ = clip;
+    drew |= pass();
+  }
+  return drew;
+}
+
 bool TSurface::Draw(ISurface* source, const TRect& sourceRect, BlendMode mode, int opacity,
                     const TRect& destRect) {
   const int m = static_cast<int>(mode);
@@ -178,17 +193,7 @@ bool TSurface::Draw(ISurface* source, const TRect& sourceRect, BlendMode mode, i
     copy = CopyOf(source);
     source = copy.get();
   }
-  if (clipping_ && regionClipping_) {
-    bool drew = false;
-    for (const TRect& r : *region_) {
-      const TRect pass = Intersect(r, destRect);
-      if (pass.IsEmpty()) continue;
-      clipRect_ = pass;
-      drew |= DrawOnce(source, sourceRect, mode, opacity, destRect);
-    }
-    return drew;
-  }
-  return DrawOnce(source, sourceRect, mode, opacity, destRect);
+  return InClipPasses(destRect, [&] { return DrawOnce(source, sourceRect, mode, opacity, destRect); });
 }
 
 bool TSurface::DrawOnce(ISurface* source, const TRect& sourceRect, BlendMode mode, int opacity,
@@ -241,17 +246,7 @@ bool TSurface::FillColor(uint32_t colour, ISurface* mask, BlendMode mode, int op
     copy = CopyOf(mask);
     mask = copy.get();
   }
-  if (clipping_ && regionClipping_) {
-    bool drew = false;
-    for (const TRect& r : *region_) {
-      const TRect pass = Intersect(r, destRect);
-      if (pass.IsEmpty()) continue;
-      clipRect_ = pass;
-      drew |= FillOnce(colour, mask, mode, opacity, destRect, sourceRect);
-    }
-    return drew;
-  }
-  return FillOnce(colour, mask, mode, opacity, destRect, sourceRect);
+  return InClipPasses(destRect, [&] { return FillOnce(colour, mask, mode, opacity, destRect, sourceRect); });
 }
 
 bool TSurface::FillOnce(uint32_t colour, ISurface* mask, BlendMode mode, int opacity, const TRect& destRect,

@@ -167,6 +167,7 @@ class TSurface : public virtual TAbstractObject, public ISurface {
   size_t RowOffset(int y) const { return size_t(y) * size_t(width_) * 4; }
   bool Empty() const { return width_ <= 0 || height_ <= 0; }
   // One pass of Draw / FillColor under the current clip rect.
+  bool InClipPasses(const TRect& destRect, const std::function<bool()>& pass);
   bool DrawOnce(ISurface* source, const TRect& sourceRect, BlendMode mode, int opacity,
                 const TRect& destRect);
   bool FillOnce(uint32_t colour, ISurface* mask, BlendMode mode, int opacity, const TRect& destRect,
