@@ -53,6 +53,9 @@ class IWindow : public virtual TAbstractObject {
 // "-" in front for a negative n. Works in 64 bits so INT_MIN has a
 // magnitude.
 std::string FormatThousands(int64_t n, const std::string& separator = ",");
+// The language's "%thousand_separator%"; "," when it expands to nothing or
+// there is no language table.
+std::string ThousandsSeparator();
 
 // Window messages the controls dispatch.
 enum : uint32_t {
