@@ -1,5 +1,7 @@
 #include "shell/register_classes.h"
 
+#include "framework/class_registry.h"
+#include "shell/game_screen.h"
 #include "widgets/register_classes.h"
 
 namespace kalio {
@@ -9,6 +11,7 @@ void RegisterShellClasses() {
   if (done) return;
   done = true;
   RegisterWidgetsClasses();
+  RegisterObjectClass<TGameScreen>("GameScreen");
 }
 
 }  // namespace kalio
