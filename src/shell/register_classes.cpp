@@ -1,6 +1,7 @@
 #include "shell/register_classes.h"
 
 #include "framework/class_registry.h"
+#include "shell/game_screen.h"
 #include "shell/high_scores_grid_control.h"
 #include "widgets/register_classes.h"
 
@@ -11,6 +12,7 @@ void RegisterShellClasses() {
   if (done) return;
   done = true;
   RegisterWidgetsClasses();
+  RegisterObjectClass<TGameScreen>("GameScreen");
   RegisterObjectClass<THighScoresGridControl>("HighScoresGridControl");
 }
 
