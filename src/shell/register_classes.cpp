@@ -2,7 +2,12 @@
 
 #include "framework/class_registry.h"
 #include "shell/game_screen.h"
+#include "shell/game_screen_new_user.h"
+#include "shell/game_screen_options.h"
+#include "shell/game_screen_user_profiles.h"
 #include "shell/high_scores_grid_control.h"
+#include "shell/kalio_game_screen_high_scores.h"
+#include "shell/kalio_game_screen_options.h"
 #include "widgets/register_classes.h"
 
 namespace kalio {
@@ -14,6 +19,11 @@ void RegisterShellClasses() {
   RegisterWidgetsClasses();
   RegisterObjectClass<TGameScreen>("GameScreen");
   RegisterObjectClass<THighScoresGridControl>("HighScoresGridControl");
+  RegisterObjectClass<TGameScreenNewUser>("GameScreenNewUser");
+  RegisterObjectClass<TGameScreenUserProfiles>("GameScreenUserProfiles");
+  RegisterObjectClass<TKalioGameScreenHighScores>("KalioGameScreenHighScores");
+  RegisterObjectClass<TGameScreenOptions>("GameScreenOptions");
+  RegisterObjectClass<TKalioGameScreenOptions>("KalioGameScreenOptions");
 }
 
 }  // namespace kalio
