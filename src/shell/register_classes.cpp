@@ -1,6 +1,8 @@
 #include "shell/register_classes.h"
 
 #include "framework/class_registry.h"
+#include "shell/custom_settings.h"
+#include "shell/game.h"
 #include "shell/game_screen.h"
 #include "widgets/register_classes.h"
 
@@ -11,7 +13,9 @@ void RegisterShellClasses() {
   if (done) return;
   done = true;
   RegisterWidgetsClasses();
+  RegisterObjectClass<TGame>("Game");
   RegisterObjectClass<TGameScreen>("GameScreen");
+  RegisterSettingsCommandClasses();
 }
 
 }  // namespace kalio
