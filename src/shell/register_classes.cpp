@@ -4,6 +4,7 @@
 #include "shell/custom_settings.h"
 #include "shell/game.h"
 #include "shell/game_screen.h"
+#include "shell/game_screen_splash.h"
 #include "widgets/register_classes.h"
 
 namespace kalio {
@@ -15,6 +16,7 @@ void RegisterShellClasses() {
   RegisterWidgetsClasses();
   RegisterObjectClass<TGame>("Game");
   RegisterObjectClass<TGameScreen>("GameScreen");
+  RegisterGenericScreenClasses();
   RegisterSettingsCommandClasses();
 }
 
