@@ -44,11 +44,12 @@ inline std::string ScreenXml(const std::string& type, const std::string& name, c
          "</widgets></window></gamescreen>";
 }
 
+// extra: more children of the game element ("cursors", "custom_settings").
 inline std::string GameXml(const std::string& screens,
                            const std::string& attrs = R"(splashlogosgs="" splashgs="")",
-                           const std::string& params = "") {
-  return R"(<game name="g" type="Game" )" + attrs + "><params>" + params + "</params><gamescreens>" +
-         screens + "</gamescreens></game>";
+                           const std::string& params = "", const std::string& extra = "") {
+  return R"(<game name="g" type="Game" )" + attrs + "><params>" + params + "</params>" + extra +
+         "<gamescreens>" + screens + "</gamescreens></game>";
 }
 
 class GameStand {
