@@ -413,7 +413,13 @@ bool TGame::ShowScreen(const std::string& name, const IParamCollection* params) 
     if (engine_) engine_->SetScreenSoundsPaused(top->GetName(), true);
     top->Deactivate();
   }
-  if (IndexOfShown(screen.get()) < 0) shown_.push_back(ShownScreen{screen, nullptr, false});
+  if (int i = IndexOfShown(screen.get()); i >= 0) {
+    // Shown again before it left the stack: an earlier close is void.
+    shown_[static_cast<size_t>(i)].closing = false;
+    shown_[static_cast<size_t>(i)].closeResult.reset();
+  } else {
+    shown_.push_back(ShownScreen{screen, nullptr, false});
+  }
   screen->Show(params);
   if (engine_) engine_->Invalidate(screen->GetRect());
   return true;
