@@ -205,8 +205,8 @@ def main_menu():
 def volume_row(key, y, label, bar, down, up):
     group = W("group_widget", bar, [
         image("groove", "img_volume_groove", 0, 0, 204, 32),
-        W("ProgressBarControl", "progressbar", [image("bar", "img_volume_fill", 0, 0, 196, 20)],
-          anchor_left=4, anchor_top=6, width=196, height=20, enabled="yes", visible="yes"),
+        W("ProgressBarControl", "progressbar", [image("bar", "img_volume_fill", 0, 0, 192, 20)],
+          anchor_left=6, anchor_top=6, width=192, height=20, enabled="yes", visible="yes"),
         text("label", "font_body", 264, 0, 56, 32, "", align="right", color=PLUM),
     ], anchor_left=186, anchor_top=y + 8, visible="yes")
     return [
