@@ -63,6 +63,7 @@ class TEngine : public virtual TAbstractObject, public IEngine, public IResource
   void RemoveResource(const std::string& name) override;
   Ref<IResourceCollection> GetResources() override;
   TPoint GetCursorPos() override;
+  std::string GetClipboardText() override { return platform_->GetClipboardText(); }
   void SetCursorPos(TPoint point) override;
   void HideSystemCursor() override;
   void ShowSystemCursor() override;

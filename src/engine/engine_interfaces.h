@@ -97,6 +97,8 @@ class IEngine : public virtual TAbstractObject {
   virtual void SetMessageHook(MessageHook hook) = 0;
   virtual void ClearMessageHook() = 0;
   virtual void UpdateGame(uint32_t deltaMs) = 0;
+  // The system clipboard's text (UTF-8) for pasting; "" when it holds none.
+  virtual std::string GetClipboardText() { return {}; }
 };
 
 class IResourceOwner : public virtual TAbstractObject {

@@ -114,6 +114,10 @@ inline uint32_t ControlKeyCharacter(uint32_t vk) {
   return (vk == VK_BACK || vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE) ? vk : 0;
 }
 
+// The character the desktop's key translation gives Ctrl+V (SYN); edit
+// boxes take it as "paste". Other Ctrl + letter keys give no character here.
+constexpr uint32_t kPasteCharacter = 0x16;
+
 inline int64_t MakeMouseLParam(int x, int y) {
   return static_cast<int64_t>((static_cast<uint32_t>(x) & 0xFFFF) |
                               ((static_cast<uint32_t>(y) & 0xFFFF) << 16));

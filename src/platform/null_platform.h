@@ -101,9 +101,12 @@ class NullPlatform : public IPlatform {
 
   void GetDesktopSize(int& width, int& height) override;
   IPresenter* Presenter() override { return &presenter_; }
+  // An in-memory clipboard that tests fill.
+  std::string GetClipboardText() override { return clipboard_; }
 
   // --- For tests and headless runs ------------------------------------------
   void Advance(uint32_t ms) { now_ += ms; }
+  void SetClipboardText(const std::string& utf8) { clipboard_ = utf8; }
   void SetTickCount(uint32_t now) { now_ = now; }
   void SetDesktopSize(int width, int height);
   void SetDisplayModes(std::vector<DisplayMode> modes) { modes_ = std::move(modes); }
@@ -127,6 +130,7 @@ class NullPlatform : public IPlatform {
   NullPresenter presenter_;
   std::string className_;
   std::string title_;
+  std::string clipboard_;
   uint32_t now_ = kStartTick;
   Point cursor_;
   int desktopWidth_ = 1920;

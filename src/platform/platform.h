@@ -148,6 +148,10 @@ class IPlatform {
   virtual bool ShowDesktopFullScreen() { return false; }
   // The text of the last failed window-mode change, for log lines.
   virtual std::string LastDisplayError() const { return {}; }
+
+  // --- Clipboard ------------------------------------------------------------
+  // The clipboard's text as UTF-8; "" when it holds none.
+  virtual std::string GetClipboardText() { return {}; }
 };
 
 std::unique_ptr<IPlatform> CreateSdlPlatform();

@@ -209,6 +209,8 @@ void SdlEventTranslator::TranslateKey(const SDL_KeyboardEvent& e, std::vector<Me
   int64_t lParam = KeyDownLParam(e.repeat != 0);
   out.push_back(Make(WM_KEYDOWN, vk, lParam));
   if (uint32_t c = ControlKeyCharacter(vk)) out.push_back(Make(WM_CHAR, c, lParam));
+  if (vk == 'V' && (mods_ & KMOD_CTRL) != 0 && (mods_ & KMOD_ALT) == 0)
+    out.push_back(Make(WM_CHAR, kPasteCharacter, lParam));
 }
 
 void SdlEventTranslator::TranslateText(const SDL_TextInputEvent& e, std::vector<Message>& out) {

@@ -259,6 +259,15 @@ class SdlPlatform : public IPlatform {
 
   IPresenter* Presenter() override { return presenter_.get(); }
 
+  std::string GetClipboardText() override {
+    if (!videoReady_ || !SDL_HasClipboardText()) return {};
+    char* text = SDL_GetClipboardText();
+    if (text == nullptr) return {};
+    std::string out(text);
+    SDL_free(text);
+    return out;
+  }
+
  private:
   bool EnsureVideo() {
     if (videoReady_) return true;

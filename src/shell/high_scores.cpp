@@ -60,8 +60,13 @@ void TRecord::Load(IHierStorage* node, const std::vector<std::string>& fields) {
     Ref<IHierStorage> param = params->GetChild("param", i);
     std::string name = param->ReadValue("name", Value("")).AsString();
     if (name.empty() || std::find(fields.begin(), fields.end(), name) == fields.end()) continue;
-    params_->SetParam(name, Value(Translate(param->GetText())));
+    params_->SetParam(name, Value(param->GetText()));
   }
+  // Only the shipped fixed entries are written as language keys; a
+  // player's own entry is kept as typed, or a "%" in a name would lose it.
+  if (params_->GetParamValue("Const", Value("")).AsString() != "yes") return;
+  for (const std::string& field : fields)
+    params_->SetParam(field, Value(Translate(params_->GetParamValue(field, Value("")).AsString())));
 }
 
 void TRecord::Save(IHierStorage* node) const {

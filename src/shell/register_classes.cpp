@@ -1,5 +1,16 @@
 #include "shell/register_classes.h"
 
+#include "framework/class_registry.h"
+#include "shell/custom_settings.h"
+#include "shell/game.h"
+#include "shell/game_screen.h"
+#include "shell/game_screen_new_user.h"
+#include "shell/game_screen_options.h"
+#include "shell/game_screen_splash.h"
+#include "shell/game_screen_user_profiles.h"
+#include "shell/high_scores_grid_control.h"
+#include "shell/kalio_game_screen_high_scores.h"
+#include "shell/kalio_game_screen_options.h"
 #include "widgets/register_classes.h"
 
 namespace kalio {
@@ -9,6 +20,16 @@ void RegisterShellClasses() {
   if (done) return;
   done = true;
   RegisterWidgetsClasses();
+  RegisterObjectClass<TGame>("Game");
+  RegisterObjectClass<TGameScreen>("GameScreen");
+  RegisterGenericScreenClasses();
+  RegisterSettingsCommandClasses();
+  RegisterObjectClass<THighScoresGridControl>("HighScoresGridControl");
+  RegisterObjectClass<TGameScreenNewUser>("GameScreenNewUser");
+  RegisterObjectClass<TGameScreenUserProfiles>("GameScreenUserProfiles");
+  RegisterObjectClass<TKalioGameScreenHighScores>("KalioGameScreenHighScores");
+  RegisterObjectClass<TGameScreenOptions>("GameScreenOptions");
+  RegisterObjectClass<TKalioGameScreenOptions>("KalioGameScreenOptions");
 }
 
 }  // namespace kalio

@@ -3,6 +3,7 @@
 #include "framework/class_registry.h"
 #include "widgets/button_control.h"
 #include "widgets/check_box_control.h"
+#include "widgets/control_text_vizualization.h"
 #include "widgets/edit_control.h"
 #include "widgets/label_control.h"
 #include "widgets/list_box_control.h"
@@ -26,6 +27,7 @@ void RegisterControlClasses() {
   RegisterObjectClass<TProgressBarControl>("ProgressBarControl");
   RegisterObjectClass<TRadioGroupControl>("RadioGroupControl");
   RegisterObjectClass<TSequenceControl>("SequenceControl");
+  RegisterObjectClass<TControlTextVizualization>("control_text_vizualization");
 }
 
 }  // namespace kalio

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "framework/multi_languages.h"
 #include "framework/storage_values.h"
 
 namespace kalio {
@@ -16,6 +17,12 @@ std::string FormatThousands(int64_t n, const std::string& separator) {
     out += digits[i];
   }
   return out;
+}
+
+std::string ThousandsSeparator() {
+  const TMultiLanguages* table = MultiLanguages();
+  std::string separator = table ? table->Translate("%thousand_separator%") : std::string();
+  return separator.empty() ? std::string(",") : separator;
 }
 
 void TControlWidget::Create() {

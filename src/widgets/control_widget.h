@@ -27,11 +27,38 @@ enum ControlEvent {
   kEventSequenceEnd = 10,
 };
 
-// Shows and hides game screens by name.
-class IGameScreenOwner : public virtual TAbstractObject {
+class TGSCollection;
+class THighScores;
+class TUserProfileCollection;
+class TLevelRecords;
+class TCursorCollection;
+
+// The game as screens and controls see it: its parameters, the engine, the
+// screen stack and the game-wide stores. The stores are shell classes,
+// forward-declared here so that this interface can stay where the controls
+// are; only shell code (which sees their definitions) uses those getters.
+class IGameScreenOwner : public virtual IPersistParamsObject {
  public:
-  virtual void ShowScreen(const std::string& name, const IParamCollection* params) = 0;
-  virtual void HideScreen(TAbstractObject* screen, const IParamCollection* params) = 0;
+  // Sets a game parameter, writes a saved option to the options store and
+  // pushes the value to the engine.
+  virtual void SetUserParam(const std::string& name, const Value& value) = 0;
+  virtual IEngine* GetEngine() = 0;
+  // False (and a log line) for a screen name that does not exist.
+  virtual bool ShowScreen(const std::string& name, const IParamCollection* params) = 0;
+  // Only the top screen can be hidden; params reach the uncovered screen's
+  // OnChildClosed.
+  virtual bool HideScreen(TAbstractObject* screen, const IParamCollection* params) = 0;
+  virtual void ShowMainScreen() = 0;
+  virtual TGSCollection* GetScreens() = 0;
+  virtual THighScores* GetHighScores() = 0;
+  virtual TUserProfileCollection* GetUserProfiles() = 0;
+  virtual TLevelRecords* GetLevelRecords() = 0;
+  virtual TCursorCollection* GetCursors() = 0;
+  // Game-level sounds (null when the game has none).
+  virtual ISoundCollection* GetSounds() = 0;
+  virtual Ref<ISound> GetSound(const std::string& name) = 0;
+  virtual TPoint GetCursorPos() = 0;
+  virtual void SetCursorPos(TPoint point) = 0;
 };
 
 // Receives the controls' event codes (normally the game screen).
@@ -47,12 +74,18 @@ class IWindow : public virtual TAbstractObject {
   virtual void SetCapture(IWidget* widget) = 0;
   virtual void ReleaseCapture() = 0;
   virtual void SetFocus(IWidget* widget) = 0;
+  virtual IWidget* GetCapture() = 0;
+  virtual IWidget* GetFocus() = 0;
+  virtual void ReleaseFocus() = 0;
 };
 
 // The digits of |n| grouped by three from the right, joined by separator,
 // "-" in front for a negative n. Works in 64 bits so INT_MIN has a
 // magnitude.
 std::string FormatThousands(int64_t n, const std::string& separator = ",");
+// The language's "%thousand_separator%"; "," when it expands to nothing or
+// there is no language table.
+std::string ThousandsSeparator();
 
 // Window messages the controls dispatch.
 enum : uint32_t {

@@ -21,6 +21,7 @@ void TEditControl::SetPropertyValue(const std::string& name, const Value& value)
     if (name == "value" || name == "text_utf8") return SetValue(Utf8ToUtf16(value.ToString()));
     if (name == "max") return void(max_ = value.ToInt());
     if (name == "capitalize") return void(capitalize_ = value.ToBool());
+    if (name == "refused_chars") return void(refused_ = Utf8ToUtf16(value.ToString()));
     if (name == "default_value") {
       defaultValue_ = value.ToBool();
       caret_ = static_cast<int>(value_.size());
@@ -38,6 +39,7 @@ Value TEditControl::GetPropertyValue(const std::string& name) {
   if (name == "value" || name == "text_utf8") return Value(Utf16ToUtf8(value_));
   if (name == "max") return Value(max_);
   if (name == "capitalize") return Value(capitalize_);
+  if (name == "refused_chars") return Value(Utf16ToUtf8(refused_));
   if (name == "default_value") return Value(defaultValue_);
   return TControlWidget::GetPropertyValue(name);
 }
@@ -47,6 +49,7 @@ void TEditControl::DoLoad(IHierStorage* node) {
   value_ = Utf8ToUtf16(ReadString(node, "value", ""));
   max_ = ReadInt(node, "max", 255);
   capitalize_ = ReadBool(node, "capitalize", false);
+  refused_ = Utf8ToUtf16(ReadString(node, "refused_chars", ""));
   caret_ = static_cast<int>(value_.size());
 }
 
@@ -64,6 +67,7 @@ void TEditControl::DoSave(IHierStorage* node) {
   if (!value_.empty()) WriteString(node, "value", Utf16ToUtf8(value_), true);
   if (max_ != 255) WriteInt(node, "max", max_, true);
   if (capitalize_) WriteBool(node, "capitalize", capitalize_, true);
+  if (!refused_.empty()) WriteString(node, "refused_chars", Utf16ToUtf8(refused_), true);
 }
 
 TTextWidget* TEditControl::Text() {
@@ -144,13 +148,33 @@ void TEditControl::HandleChar(uint64_t code) {
     caret_ = 0;
     defaultValue_ = false;
   }
+  if (code == platform::kPasteCharacter) return Paste();
+  InsertChar(static_cast<char16_t>(code & 0xFF));
+}
+
+bool TEditControl::InsertChar(char16_t c) {
   TTextWidget* text = Text();
-  if (!text || static_cast<int>(value_.size()) >= max_) return;
-  char16_t c = static_cast<char16_t>(code & 0xFF);
+  if (!text || static_cast<int>(value_.size()) >= max_) return false;
   if (capitalize_) c = Capital(c);
-  if (text->GetTextWidth(std::u16string(1, c)) <= 0) return;
+  // Line breaks, tabs and other control characters are never part of a
+  // one-line value, whatever glyphs the font has.
+  if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return true;
+  if (refused_.find(c) != std::u16string::npos) return true;
+  if (text->GetTextWidth(std::u16string(1, c)) <= 0) return true;
   value_.insert(static_cast<size_t>(caret_), 1, c);
   ++caret_;
+  return true;
+}
+
+void TEditControl::Paste() {
+  IEngine* engine = owner_ ? owner_->GetEngine() : nullptr;
+  if (!engine) return;
+  for (char16_t c : Utf8ToUtf16(engine->GetClipboardText())) {
+    // Typed characters are single bytes of the code page: a pasted
+    // character beyond it has no byte to stand for it.
+    if (c > 0xFF) continue;
+    if (!InsertChar(c)) break;
+  }
 }
 
 bool TEditControl::HandleKey(uint32_t message, uint64_t key, int64_t flags) {

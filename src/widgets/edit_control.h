@@ -10,7 +10,8 @@ class TTextWidget;
 
 // "EditControl": a one-line text entry shown through its "text" child with
 // a "cursor" child at the caret. Until the player types, the value is a
-// preset that the first character replaces.
+// preset that the first character replaces. Ctrl+V (the paste character)
+// inserts the clipboard's text, filtered like typed characters.
 class TEditControl : public TControlWidget {
  public:
   void SetPropertyValue(const std::string& name, const Value& value) override;
@@ -33,12 +34,18 @@ class TEditControl : public TControlWidget {
   void DoSave(IHierStorage* node) override;
   TTextWidget* Text();
   void HandleChar(uint64_t code);
+  void Paste();
+  // Inserts c at the caret when there is room and the character is
+  // accepted; false when the value is full.
+  bool InsertChar(char16_t c);
 
   std::u16string value_;
   int caret_ = 0;
   int max_ = 255;
   bool capitalize_ = false;
   bool defaultValue_ = false;
+  // Characters never taken, typed or pasted ("refused_chars").
+  std::u16string refused_;
   TPoint cursoroffset_{};
 };
 

@@ -52,7 +52,8 @@ void TNumLabelControl::DoSave(IHierStorage* node) {
 void TNumLabelControl::SetOwner(IWidgetOwner* owner) {
   TControlWidget::SetOwner(owner);
   if (widgets_->WidgetCount() > 0)
-    widgets_->WidgetAt(0)->SetPropertyValue("text_utf8", Value(FormatThousands(shown_)));
+    widgets_->WidgetAt(0)->SetPropertyValue("text_utf8",
+                                            Value(FormatThousands(shown_, ThousandsSeparator())));
 }
 
 void TNumLabelControl::SetValue(int value) {
@@ -64,7 +65,8 @@ void TNumLabelControl::SetShown(int shown) {
   if (shown == shown_) return;
   shown_ = shown;
   if (widgets_->WidgetCount() > 0)
-    widgets_->WidgetAt(0)->SetPropertyValue("text_utf8", Value(FormatThousands(shown_)));
+    widgets_->WidgetAt(0)->SetPropertyValue("text_utf8",
+                                            Value(FormatThousands(shown_, ThousandsSeparator())));
 }
 
 void TNumLabelControl::Update(int dt) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/hier_storage.h"
+#include "framework/multi_languages.h"
 #include "player_store_fixture.h"
 
 namespace kalio {
@@ -175,6 +176,31 @@ TEST_F(PlayerStoreTest, HighScoresFallBackToTheShippedTable) {
   Ref<THighScores> defaults = MakeRef<THighScores>(kGameHighScoresDefinition);
   defaults->LoadHighScores(engine_.get(), true);
   EXPECT_EQ(defaults->FindTable("main")->GetRecords()->Count(), 10);
+}
+
+TEST(HighScoresTest, OnlyFixedEntriesPassThroughTheLanguageTable) {
+  CreateMultiLanguages();
+  SetLanguageMacro("fixed_name", "Lady Vera");
+  Ref<IHierStorageRoot> doc = CreateRootStorage("highscores");
+  Ref<IHierStorage> table = doc->Root()->AddChild("recordtables")->AddChild("recordtable");
+  table->WriteValue("name", Value("main"));
+  Ref<IHierStorage> records = table->AddChild("records");
+  auto add = [&](const std::string& score, const std::string& player, const std::string& isConst) {
+    Ref<IHierStorage> params = records->AddChild("record")->AddChild("params");
+    for (const auto& [name, text] : {std::pair{"Score", score}, {"Player", player}, {"Const", isConst}}) {
+      Ref<IHierStorage> param = params->AddChild("param");
+      param->WriteValue("name", Value(name));
+      param->SetText(Value(text));
+    }
+  };
+  add("900", "%fixed_name%", "yes");
+  add("800", "A%B%", "no");
+  add("700", "%fixed_name%", "");
+  Ref<THighScores> scores = MakeRef<THighScores>(kGameHighScoresDefinition);
+  scores->Load(doc->Root().get());
+  DestroyMultiLanguages();
+  EXPECT_EQ(Order(*scores->FindTable("main")),
+            (std::vector<std::string>{"Lady Vera:900", "A%B%:800", "%fixed_name%:700"}));
 }
 
 }  // namespace

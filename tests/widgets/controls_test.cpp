@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "fake_engine.h"
+#include "framework/multi_languages.h"
 #include "resource_fixture.h"
 #include "widget_fixture.h"
 #include "widgets/button_control.h"
 #include "widgets/check_box_control.h"
+#include "widgets/control_text_vizualization.h"
 #include "widgets/edit_control.h"
 #include "widgets/label_control.h"
 #include "widgets/list_box_control.h"
@@ -36,12 +38,39 @@ class TControlScreen : public TTestOwner, public IWindow, public IEventHandler, 
     ++releases;
   }
   void SetFocus(IWidget* widget) override { focus = widget; }
+  IWidget* GetCapture() override { return capture; }
+  IWidget* GetFocus() override { return focus; }
+  void ReleaseFocus() override { focus = nullptr; }
   void OnEvent(IWidget* sender, int code, const IParamCollection*) override {
     events.push_back({sender ? sender->GetName() : "", code});
   }
   Ref<TAbstractObject> GetScreenOwner() override { return Ref<TAbstractObject>(this); }
-  void ShowScreen(const std::string& name, const IParamCollection*) override { shown.push_back(name); }
-  void HideScreen(TAbstractObject*, const IParamCollection*) override { ++hidden; }
+  bool ShowScreen(const std::string& name, const IParamCollection*) override {
+    shown.push_back(name);
+    return true;
+  }
+  bool HideScreen(TAbstractObject*, const IParamCollection*) override {
+    ++hidden;
+    return true;
+  }
+  // The rest of the game is not needed by the controls.
+  Value GetParam(const std::string&) const override { return Value::Null(); }
+  Value GetParamDef(const std::string&, const Value& def) const override { return def; }
+  void SetParam(const std::string&, const Value&) override {}
+  Ref<IParamCollection> GetParams() const override { return nullptr; }
+  void SetUserParam(const std::string&, const Value&) override {}
+  void ShowMainScreen() override {}
+  TGSCollection* GetScreens() override { return nullptr; }
+  THighScores* GetHighScores() override { return nullptr; }
+  TUserProfileCollection* GetUserProfiles() override { return nullptr; }
+  TLevelRecords* GetLevelRecords() override { return nullptr; }
+  TCursorCollection* GetCursors() override { return nullptr; }
+  ISoundCollection* GetSounds() override { return nullptr; }
+  // Both interfaces ask for these; one answer.
+  IEngine* GetEngine() override { return TTestOwner::GetEngine(); }
+  Ref<ISound> GetSound(const std::string& name) override { return TTestOwner::GetSound(name); }
+  TPoint GetCursorPos() override { return TTestOwner::GetCursorPos(); }
+  void SetCursorPos(TPoint point) override { TTestOwner::SetCursorPos(point); }
 
   struct Event {
     std::string sender;
@@ -66,7 +95,9 @@ class TOpeningEngine : public testing_support::TResourceEngine {
     opened.push_back("url:" + u);
     return true;
   }
+  std::string GetClipboardText() override { return clipboard; }
   std::vector<std::string> opened;
+  std::string clipboard;
 };
 
 // A window at the origin holding one control loaded from xml.
@@ -485,6 +516,26 @@ TEST(SequenceControlTest, StepsThroughChildrenAndSendsTenAfterTheLast) {
   EXPECT_EQ(s.control->GetStep(), 1);
 }
 
+TEST(NumLabelControlTest, GroupsDigitsWithTheLanguageSeparator) {
+  const std::string xml = R"(<widget type="NumLabelControl" name="n" visible="yes" animation="no"><widgets>
+      <widget type="text_widget" name="t"/></widgets></widget>)";
+  struct Case {
+    const char* separator;  // nullptr: no language table
+    const char* shown;
+  } cases[] = {{nullptr, "1,234,567"}, {"", "1,234,567"}, {".", "1.234.567"}, {" ", "1 234 567"}};
+  for (const Case& c : cases) {
+    if (c.separator) {
+      CreateMultiLanguages();
+      SetLanguageMacro("thousand_separator", c.separator);
+    }
+    Scene<TNumLabelControl> s(xml);
+    s.control->SetValue(1234567);
+    s.control->Update(10);
+    EXPECT_EQ(s.control->GetChild("t")->GetPropertyValue("text").AsString(), c.shown) << c.shown;
+    if (c.separator) DestroyMultiLanguages();
+  }
+}
+
 std::string ListBox(const std::string& attrs) {
   return R"(<widget type="ListBoxControl" name="lb" visible="yes" width="100" height="50" )" + attrs +
          R"(><widgets>
@@ -569,6 +620,98 @@ TEST(EditControlTest, FirstCharacterReplacesThePresetAndMaxLimits) {
   EXPECT_TRUE(s.control->HandleKey(kMsgChar, 8, 0));
   EXPECT_EQ(s.control->GetPropertyValue("text_utf8").AsString(), "");
   EXPECT_FALSE(s.control->IsDefaultValue());
+}
+
+TEST(EditControlTest, PasteInsertsTheFilteredClipboardUpToMax) {
+  Scene<TEditControl> s(
+      R"(<widget type="EditControl" name="e" visible="yes" enabled="yes" value="name" max="6"
+      refused_chars="%{" width="100" height="20"><widgets>
+      <widget type="text_widget" name="text" visible="yes" resourcename="font" width="100" height="20"/>
+      </widgets></widget>)");
+  s.engine.resources["font"] = Ref<IResource>(testing_support::MakeFont("font", u"abcdefgh%{\t").get());
+  s.control->OnFocus();
+  // Refused characters, a tab, a character beyond the code page and one the
+  // font lacks are left out; the rest stops at "max".
+  s.engine.clipboard = "a%b{c\td\xE2\x82\xACzefgh";
+  EXPECT_TRUE(s.control->HandleKey(kMsgChar, platform::kPasteCharacter, 0));
+  EXPECT_EQ(s.control->GetPropertyValue("text_utf8").AsString(), "abcdef");
+  EXPECT_EQ(s.control->Caret(), 6);
+  // Typed characters meet the same filter.
+  s.control->HandleKey(kMsgChar, 8, 0);
+  s.control->HandleKey(kMsgChar, '%', 0);
+  s.control->HandleKey(kMsgChar, '\t', 0);
+  EXPECT_EQ(s.control->GetPropertyValue("text_utf8").AsString(), "abcde");
+  // Pasting at the caret, into a full value, and from an empty clipboard.
+  s.control->HandleKey(kMsgKeyDown, 36, 0);
+  s.engine.clipboard = "hh";
+  s.control->HandleKey(kMsgChar, platform::kPasteCharacter, 0);
+  EXPECT_EQ(s.control->GetPropertyValue("text_utf8").AsString(), "habcde");
+  s.control->HandleKey(kMsgChar, platform::kPasteCharacter, 0);
+  s.engine.clipboard.clear();
+  s.control->HandleKey(kMsgChar, platform::kPasteCharacter, 0);
+  EXPECT_EQ(s.control->GetPropertyValue("text_utf8").AsString(), "habcde");
+  EXPECT_EQ(s.screen->events.size(), 7u);
+}
+
+// A text "abc" shown letter by letter: each letter a text widget inside a
+// replicator standing in for the fading wrapper.
+const char* kVizualization = R"(
+<widget type="control_text_vizualization" name="v" visible="yes" width="100" height="20"
+    startdelaytime="50" letterdelaytime="100">
+  <widgetfactories>
+    <widgetfactory type="WidgetFactory" name="vizualization_letter"><widgetstring>
+      <widget type="text_widget" name="%name%" resourcename="font" visible="yes" anchor_left="%anchor_left%"
+          anchor_top="%anchor_top%" text="%text%"/></widgetstring></widgetfactory>
+    <widgetfactory type="WidgetFactory" name="transparent_widget"><widgetstring>
+      <widget type="replicator_widget" name="%name%" visible="yes"/></widgetstring></widgetfactory>
+  </widgetfactories>
+  <widgets>
+    <widget type="text_widget" name="text" visible="yes" resourcename="font" anchor_left="5" width="90"
+        height="20" text="abc"/>
+    <widget type="group_widget" name="letters_group"/>
+  </widgets>
+</widget>)";
+
+TEST(ControlTextVizualizationTest, LettersAppearOverTimeThenSevenThenEight) {
+  Scene<TControlTextVizualization> s(kVizualization);
+  s.engine.resources["font"] = Ref<IResource>(testing_support::MakeFont("font", u"abc").get());
+  EXPECT_FALSE(s.Mouse(kMsgLButtonUp, 1, 1));  // idle: a click is not taken
+  s.control->SetPropertyValue("init_visualization", Value(true));
+  EXPECT_EQ(s.control->GetState(), TControlTextVizualization::Running);
+  EXPECT_FALSE(s.Shows("text"));
+  Ref<IWidget> letters = s.control->GetChild("letters_group");
+  EXPECT_TRUE(letters->IsVisible());
+  ASSERT_EQ(letters->GetChildren()->WidgetCount(), 3);
+  // Each wrapper starts one letter delay after the one before.
+  std::vector<std::string> seen;
+  for (int i = 0; i < 3; ++i) {
+    IWidget* wrapper = letters->GetChildren()->WidgetAt(i);
+    Ref<IWidget> letter = wrapper->GetPropertyValue("widget").AsObjectOf<IWidget>();
+    ASSERT_TRUE(letter);
+    seen.push_back(wrapper->GetName() + "=" + letter->GetPropertyValue("text").AsString() + "@" +
+                   std::to_string(wrapper->GetPropertyValue("currenttime").AsInt()) + "," +
+                   std::to_string(RoundHalfEven(letter->GetAnchorLeft())));
+  }
+  // Glyphs are 8 wide with one pixel of spacing on each side.
+  EXPECT_EQ(seen, (std::vector<std::string>{"transparent_01=a@-50,5", "transparent_02=b@-150,15",
+                                            "transparent_03=c@-250,25"}));
+  EXPECT_EQ(s.control->VisualizationTime(), 350);
+  for (int t = 0; t < 350; t += 50) s.screen->Frame(50);
+  EXPECT_EQ(s.control->GetState(), TControlTextVizualization::Running);
+  EXPECT_TRUE(s.screen->events.empty());
+  s.screen->Frame(1);
+  EXPECT_EQ(s.control->GetState(), TControlTextVizualization::Finished);
+  EXPECT_TRUE(s.Shows("text"));
+  EXPECT_FALSE(letters->IsVisible());
+  EXPECT_EQ(letters->GetChildren()->WidgetCount(), 0);
+  EXPECT_TRUE(s.Mouse(kMsgLButtonUp, 1, 1));
+  EXPECT_EQ(s.screen->events, (std::vector<TControlScreen::Event>{{"v", 7}, {"v", 8}}));
+
+  // Started again, a click skips to the end.
+  s.control->InitVisualization();
+  EXPECT_TRUE(s.Mouse(kMsgLButtonUp, 1, 1));
+  EXPECT_EQ(s.control->GetState(), TControlTextVizualization::Finished);
+  EXPECT_EQ(s.screen->events.back(), (TControlScreen::Event{"v", 7}));
 }
 
 TEST(ControlPersistTest, SavesWhatDiffersFromTheDefaults) {
