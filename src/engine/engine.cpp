@@ -83,6 +83,7 @@ bool EqualsIgnoreCase(const std::string& a, const char* b) {
 TEngine::TEngine(EngineDeps deps)
     : platform_(deps.platform),
       beforeTick_(std::move(deps.beforeTick)),
+      scriptPlayer_(deps.scriptPlayer),
       sound_(std::move(deps.soundManager)) {
   params_ = MakeRef<TParamCollection>();
   if (!sound_) sound_ = CreateSoundManager(deps.audio);

@@ -21,6 +21,7 @@ class IAudioBackend;
 }
 
 class TParamCollection;
+class TScriptPlayer;
 
 // What the engine needs from its surroundings; tests give their own.
 class TEngine;
@@ -34,6 +35,9 @@ struct EngineDeps {
   // Called once per Tick before the message queue is looked at (scripted
   // input posts its messages here).
   std::function<void(TEngine& engine, uint32_t now)> beforeTick;
+  // The scripted input being played, if any (not owned; outlives the
+  // engine): the game registers the commands that need its screens.
+  TScriptPlayer* scriptPlayer = nullptr;
 };
 
 class TEngine : public virtual TAbstractObject, public IEngine, public IResourceOwner, public IEngineControl {
@@ -114,6 +118,8 @@ class TEngine : public virtual TAbstractObject, public IEngine, public IResource
   // When on (this game's choice), loading pumps frames only for definitions
   // that load their data at once.
   void SetPumpOnlyImmediateResources(bool on) { pumpOnlyImmediate_ = on; }
+  // The scripted input of this run; null without one.
+  TScriptPlayer* ScriptPlayer() const { return scriptPlayer_; }
 
   // One pass of the main loop.
   void Tick();
@@ -209,6 +215,7 @@ class TEngine : public virtual TAbstractObject, public IEngine, public IResource
 
   platform::IPlatform* platform_;
   std::function<void(TEngine&, uint32_t)> beforeTick_;
+  TScriptPlayer* scriptPlayer_ = nullptr;
 
   uint32_t screenWidth_ = 640;
   uint32_t screenHeight_ = 480;

@@ -200,6 +200,7 @@ int KalioMain(int argc, char** argv) {
     player->SetBaseFolder(startFolder);
     player->SetQuitAtEnd(cl.headless);
     deps.beforeTick = [&player](TEngine& engine, uint32_t now) { player->Pump(engine, now); };
+    deps.scriptPlayer = player.get();
   }
   CreateGlobalOptions();
   RunGame(deps);

@@ -71,6 +71,11 @@ std::string TScriptPlayer::Run(TEngine& engine, const ScriptCommand& command, ui
   }
 }
 
+void TScriptPlayer::PostMessagesOf(const ScriptCommand& command) {
+  for (const platform::Message& m : platform::MessagesFor(command))
+    platform_->PostMessage(m.message, m.wParam, m.lParam);
+}
+
 void TScriptPlayer::Fail(const ScriptCommand& command, const std::string& reason) {
   error_ = platform::ScriptError(script_.fileName, command.line, reason);
   std::fprintf(stderr, "%s\n", error_.c_str());

@@ -32,6 +32,11 @@ class TScriptPlayer {
   void SetHandler(const std::string& commandName, Handler handler) {
     handlers_[commandName] = std::move(handler);
   }
+  // The layer that registered a handler removes it before it goes away.
+  void RemoveHandler(const std::string& commandName) { handlers_.erase(commandName); }
+  // Posts the window messages of an input command (a click at a point the
+  // handler worked out, for instance) as the player does for its own.
+  void PostMessagesOf(const platform::ScriptCommand& command);
 
   // Called before every Tick with the current time.
   void Pump(TEngine& engine, uint32_t now);

@@ -10,8 +10,10 @@
 #include <iterator>
 
 #include "engine/display_layout.h"
+#include "engine/engine.h"
 #include "engine/engine_settings.h"
 #include "engine/global_options.h"
+#include "engine/script_player.h"
 #include "engine/surface.h"
 #include "framework/global_overlays.h"
 #include "framework/storage_values.h"
@@ -250,6 +252,7 @@ void TGame::Init(IEngine* engine) {
     WriteLog("TGame.Init: LoadAndApplyCustomSettings");
     customSettings_->LoadAndApply(engine_, this);
   }
+  RegisterScriptCommands();
 }
 
 void TGame::OnFirstUpdate() {
@@ -336,6 +339,11 @@ void TGame::SetParam(const std::string& name, const Value& value) {
 // Shutdown
 
 void TGame::Done() {
+  if (scriptPlayer_) {
+    scriptPlayer_->RemoveHandler("clickwidget");
+    scriptPlayer_->RemoveHandler("expect-screen");
+    scriptPlayer_ = nullptr;
+  }
   for (ShownScreen& s : shown_) s.closeResult.reset();
   customSettings_.reset();
   for (int i = 0; i < cursors_->Count(); ++i)
@@ -611,6 +619,54 @@ void TGame::SetCursorPos(TPoint point) {
 
 void TGame::AddDirtyRect(const TRect& rect) {
   if (engine_) engine_->Invalidate(rect);
+}
+
+// Scripted input
+
+void TGame::RegisterScriptCommands() {
+  auto* engine = dynamic_cast<TEngine*>(engine_);
+  scriptPlayer_ = engine ? engine->ScriptPlayer() : nullptr;
+  if (!scriptPlayer_) return;
+  scriptPlayer_->SetHandler("clickwidget",
+                            [this](const platform::ScriptCommand& c) { return ScriptClickWidget(c.text); });
+  scriptPlayer_->SetHandler("expect-screen",
+                            [this](const platform::ScriptCommand& c) { return ScriptExpectScreen(c.text); });
+}
+
+std::string TGame::ScriptExpectScreen(const std::string& name) {
+  const std::string top = GetTopScreenName();
+  if (KeysEqual(top, name)) return {};
+  return "expected screen " + name + ", the top screen is " + (top.empty() ? std::string("none") : top);
+}
+
+std::string TGame::ScriptClickWidget(const std::string& path) {
+  IGameScreenSlave* top = TopScreen();
+  if (!top) return "no screen is shown";
+  Ref<IWidget> widget = top->GetWindowOwner()->FindWidget(path);
+  if (!widget) return "no widget " + path + " on " + top->GetName();
+  for (IWidget* w = widget.get(); w; w = dynamic_cast<IWidget*>(w->GetOwner()))
+    if (!w->IsVisible()) return "widget " + path + " on " + top->GetName() + " is not visible";
+  // The box is in the parent's coordinates; the parent's origin on the
+  // screen is where the screen's (0, 0) lands negated.
+  const TRect r = widget->GetRect();
+  const TPoint origin = widget->ScreenToParent(TPoint{0, 0});
+  TPoint p{(r.left + r.right) / 2 - origin.x, (r.top + r.bottom) / 2 - origin.y};
+  // Game coordinates to the window's client coordinates, the inverse of the
+  // engine's mapping of mouse messages.
+  if (auto* engine = dynamic_cast<TEngine*>(engine_)) {
+    const TRect& src = engine->SourceRect();
+    if (engine->IsWideScreen() && engine->IsFullScreen() && src.right > 0 && src.bottom > 0) {
+      p.x = engine->DestRect().left + (p.x + engine->ShiftX()) * engine->LogicalWidth() / src.right;
+      p.y = engine->DestRect().top + (p.y + engine->ShiftY()) * engine->LogicalHeight() / src.bottom;
+    }
+  }
+  if (p.x < 0 || p.y < 0 || p.x > 65535 || p.y > 65535) return "widget " + path + " lies outside the window";
+  platform::ScriptCommand click;
+  click.kind = platform::ScriptCommandKind::Click;
+  click.name = "click";
+  click.numbers = {p.x, p.y};
+  scriptPlayer_->PostMessagesOf(click);
+  return {};
 }
 
 // Screenshots

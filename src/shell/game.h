@@ -23,6 +23,7 @@
 namespace kalio {
 
 class TCustomSettingsCollection;
+class TScriptPlayer;
 
 // Element "resourcefile": a resource definition file loaded as one group,
 // either during Init ("synch") or during the first update with the loading
@@ -167,6 +168,11 @@ class TGame : public TPersistParamsObject,
   int IndexOfShown(const std::string& name) const;
   int IndexOfShown(const IGameScreenSlave* screen) const;
   void UpdateCursorButtons(uint32_t message, bool handled);
+  // The scripted-input commands that need the screens; an error text, empty
+  // on success.
+  void RegisterScriptCommands();
+  std::string ScriptClickWidget(const std::string& path);
+  std::string ScriptExpectScreen(const std::string& name);
 
   std::string splashLogosGs_ = "GS_SplashLogos";
   std::string splashGs_ = "GS_Splash";
@@ -189,6 +195,7 @@ class TGame : public TPersistParamsObject,
   Ref<IGameScreenSlave> border_;
   bool screenshotRequested_ = false;
   bool plainScreenshot_ = false;
+  TScriptPlayer* scriptPlayer_ = nullptr;
 };
 
 }  // namespace kalio
