@@ -118,20 +118,22 @@ PANELS = {
 
 def dialog(panel, top, title, content):
     """A dialog window body: the dimmed game behind, the card centred across
-    the screen at card top `top`, the ribbon title, then `content` placed in
-    card coordinates (0, 0 = the card's top-left corner)."""
+    the screen at card top `top`, the ribbon title, then `content` given in
+    card coordinates (0, 0 = the card's top-left corner). Everything ends up
+    a direct child of the window: the screens find their widgets there and
+    only the window's own children take part in the keyboard's tab order."""
     pw, ph, cw, ch = PANELS[panel]
-    px = (1024 - pw) // 2
-    py = top - 30
-    cx, cy = px + 20, top
+    cx, cy = (1024 - pw) // 2 + 20, top
     ribbon_w = min(cw - 60, 360)
-    card = W("group_widget", "card", [
-        image("panel", f"img_panel_{panel}", -20, -30, pw, ph),
-        text("title", "font_title", (cw - ribbon_w) // 2, -44, ribbon_w, 54, title, z=1),
-    ] + content, anchor_left=cx, anchor_top=cy, visible="yes", mousestop="yes")
-    dim = W("rect_widget", "dim", anchor_left=0, anchor_top=0, width=1024, height=768, color="$78402030",
+    dim = W("rect_widget", "dim", anchor_left=0, anchor_top=0, width=1024, height=768, color="$50402030",
             visible="yes", mousestop="yes")
-    return [dim, card]
+    out = [dim, image("panel", f"img_panel_{panel}", cx - 20, cy - 30, pw, ph),
+           text("title", "font_title", cx + (cw - ribbon_w) // 2, cy - 44, ribbon_w, 54, title, z=1)]
+    for w in content:
+        w.a["anchor_left"] = w.a.get("anchor_left", 0) + cx
+        w.a["anchor_top"] = w.a.get("anchor_top", 0) + cy
+        out.append(w)
+    return out
 
 
 def screen(type_, name, children, cursor="", extra_window="", **screen_attrs):
@@ -289,7 +291,7 @@ def high_scores():
                ' <column name="Score" widgetname="cell_score"/>\n</columns>')
     grid = W("HighScoresGridControl", "high_scores_grid", cells, raw=columns, anchor_left=30, anchor_top=86,
              width=560, height=360, rowheight=36, color=PLUM, selectedcolor=BERRY,
-             column_name_with_format_number="Score", enabled="yes", visible="yes")
+             column_name_with_format_number="Score", enabled="yes", visible="yes", mousestop="yes")
     places = text("places", "font_body", 30, 86, 54, 360, "1.\n2.\n3.\n4.\n5.\n6.\n7.\n8.\n9.\n10.",
                   align="right", valign="top", color=GOLD, multiline="yes", textlineheight=36)
     content = [
@@ -372,6 +374,8 @@ def game():
     text_ += query("GameScreenQueryDialog", "GS_QueryNotUniqueName", "%title_notunique%", "%query_notunique%",
                    ("button_ok", "%btn_ok%"))
     text_ += delete_profile() + high_scores()
+    text_ += query("GameScreenQueryDialog", "GS_NewRecord", "%title_newrecord%", "%query_newrecord%",
+                   ("button_ok", "%btn_ok%"))
     text_ += query("GameScreenQueryDialog", "GS_ClearHighScores", "%title_clearscores%", "%query_clearscores%",
                    ("button_yes", "%btn_yes%"), ("button_no", "%btn_no%"))
     text_ += query("GameScreenQuit", "GS_Quit", "%title_quit%", "%query_quit%", ("button_exit", "%btn_quit%"),
