@@ -128,7 +128,7 @@ def dialog(panel, top, title, content):
     dim = W("rect_widget", "dim", anchor_left=0, anchor_top=0, width=1024, height=768, color="$50402030",
             visible="yes", mousestop="yes")
     out = [dim, image("panel", f"img_panel_{panel}", cx - 20, cy - 30, pw, ph),
-           text("title", "font_title", cx + (cw - ribbon_w) // 2, cy - 44, ribbon_w, 54, title, z=1)]
+           text("title", "font_title", cx + (cw - ribbon_w) // 2, cy - 16, ribbon_w, 54, title, z=1)]
     for w in content:
         w.a["anchor_left"] = w.a.get("anchor_left", 0) + cx
         w.a["anchor_top"] = w.a.get("anchor_top", 0) + cy
@@ -292,7 +292,7 @@ def high_scores():
     grid = W("HighScoresGridControl", "high_scores_grid", cells, raw=columns, anchor_left=30, anchor_top=86,
              width=560, height=360, rowheight=36, color=PLUM, selectedcolor=BERRY,
              column_name_with_format_number="Score", enabled="yes", visible="yes", mousestop="yes")
-    places = text("places", "font_body", 30, 86, 54, 360, "1.\n2.\n3.\n4.\n5.\n6.\n7.\n8.\n9.\n10.",
+    places = text("places", "font_body", 30, 90, 54, 360, "1.\n2.\n3.\n4.\n5.\n6.\n7.\n8.\n9.\n10.",
                   align="right", valign="top", color=GOLD, multiline="yes", textlineheight=36)
     content = [
         image("rows", "img_table_rows", 30, 86, 560, 360),
