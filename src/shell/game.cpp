@@ -105,14 +105,15 @@ bool IsSavedUserOption(const std::string& name) {
 
 bool SanitizeSavedOption(const std::string& name, std::string& value) {
   if (name == "MusicVolume" || name == "SoundVolume") {
+    if (value.empty()) return false;
+    const bool negative = value[0] == '-';
     long long n = 0;
     const char* end = value.data() + value.size();
     auto [ptr, ec] = std::from_chars(value.data(), end, n);
-    if (value.empty() || ptr != end) {
-      // Out of range counts as the nearest end; anything else is no volume.
-      if (ec != std::errc::result_out_of_range || ptr != end) return false;
-      n = value[0] == '-' ? 0 : 100;
-    }
+    // Only whole numbers; one too long for any integer is still a number
+    // beyond either end of the range.
+    if (ptr != end) return false;
+    if (ec == std::errc::result_out_of_range) n = negative ? 0 : 100;
     value = std::to_string(std::clamp<long long>(n, 0, 100));
     return true;
   }
@@ -296,13 +297,17 @@ void TGame::UpdateUsersParams() {
     Ref<IParam> param = params_->ParamAt(i);
     if (!param || !IsSavedUserOption(param->GetName())) continue;
     std::string stored;
-    if (GetOption(param->GetName(), stored) && !stored.empty() &&
-        SanitizeSavedOption(param->GetName(), stored)) {
-      param->SetValue(Value(stored));
-    } else {
-      // Absent or unusable: the definition's value is the one to keep.
-      SetOption(param->GetName(), param->GetValue().AsString());
+    if (GetOption(param->GetName(), stored) && !stored.empty()) {
+      std::string value = stored;
+      if (SanitizeSavedOption(param->GetName(), value)) {
+        param->SetValue(Value(value));
+        // A value brought into range is stored as it is used.
+        if (value != stored) SetOption(param->GetName(), value);
+        continue;
+      }
     }
+    // Absent or unusable: the definition's value is the one to keep.
+    SetOption(param->GetName(), param->GetValue().AsString());
   }
 }
 

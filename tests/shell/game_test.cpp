@@ -1,0 +1,239 @@
+#include "shell/game.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/image_decoders.h"
+#include "engine/surface.h"
+#include "game_fixture.h"
+#include "shell/game_screen.h"
+
+namespace kalio {
+namespace {
+
+using testing_support::ButtonXml;
+using testing_support::GameStand;
+using testing_support::GameXml;
+using testing_support::ScreenXml;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+const std::string kParams = R"(<param name="FullScreenMode" value="no"/><param name="MusicVolume" value="30"/>
+    <param name="SoundVolume" value="70"/><param name="ShowHints" value="yes"/>)";
+
+std::string StartupGame() {
+  return GameXml(ScreenXml("GameScreenSplashLogos", "GS_SplashLogos", "") +
+                     ScreenXml("GameScreenSplash", "GS_Splash", "") + ScreenXml("GameScreen", "GS_Main", ""),
+                 "", kParams);
+}
+
+TEST(GameStartupTest, RunsTheStartupSequenceInOrderThroughTheEngine) {
+  GameStand stand(StartupGame());
+  stand.Start();
+  // The logo screen holds everything back until it ends.
+  EXPECT_TRUE(stand.Game()->InLogoPhase());
+  EXPECT_EQ(stand.Top(), "GS_SplashLogos");
+  stand.Frame();
+  EXPECT_TRUE(stand.Game()->IsLoading());
+  EXPECT_FALSE(stand.Game()->CloseQuery());
+
+  stand.Screen("GS_SplashLogos")->OnEvent(nullptr, kEventSequenceEnd, nullptr);
+  stand.Frame();
+  EXPECT_EQ(stand.Top(), "GS_Main");
+  EXPECT_FALSE(stand.Game()->IsLoading());
+  EXPECT_EQ(stand.Game()->ShownScreens().size(), 1u);
+
+  std::vector<std::string> seen;
+  for (const std::string& line : stand.log.messages)
+    if (line.rfind("TGame.", 0) == 0 || line.rfind("TEngine.LoadGame", 0) == 0) seen.push_back(line);
+  const std::vector<std::string> expected = {
+      "TEngine.LoadGame",
+      "TEngine.LoadGame: Load game object",
+      "TEngine.LoadGame: Init game object",
+      "TGame.Init: LoadHighScores",
+      "TGame.Init: LoadLevelRecords",
+      "TGame.Init: LoadUserProfiles",
+      "TGame.Init: LoadCursors",
+      "TGame.Init: UpdateUsersParams and UpdateEngineParams",
+      "TGame.Init: Load Splash Resources",
+      "TGame.Init: Init GameScreens",
+      "TEngine.LoadGame: Init game object complete",
+      "TGame.OnFirstUpdate: Start",
+      "TGame.Init: GameScreens: LoadWindowStorage: Start",
+      "TGame.Init: GameScreens: LoadWindowStorage: End",
+      "TGame.OnFirstUpdate: End",
+  };
+  EXPECT_EQ(seen, expected);
+}
+
+TEST(GameStartupTest, WithoutLogoOrSplashScreensTheMainScreenComesInTheFirstFrame) {
+  GameStand stand(GameXml(ScreenXml("GameScreen", "GS_Main", "")));
+  stand.Start();
+  EXPECT_EQ(stand.Top(), "GS_Main");
+  EXPECT_FALSE(stand.Game()->InLogoPhase());
+  EXPECT_EQ(stand.LogCount("TGame.OnFirstUpdate: End"), 1u);
+}
+
+TEST(GameOptionsTest, SavedOptionsOverrideTheDefinitionOnlyWhenTheyAreSound) {
+  struct Case {
+    const char* name;
+    const char* saved;  // nullptr: none saved
+    const char* game;   // the game parameter after start-up
+  } cases[] = {
+      {"MusicVolume", "55", "55"},     {"MusicVolume", "150", "100"},
+      {"MusicVolume", "-3", "0"},      {"MusicVolume", "loud", "30"},
+      {"MusicVolume", "5.5", "30"},    {"MusicVolume", nullptr, "30"},
+      {"FullScreenMode", "Yes", "no"}, {"ShowHints", "no", "no"},
+      {"ShowHints", "1", "yes"},       {"SoundVolume", "99999999999999999999", "100"},
+  };
+  for (const Case& c : cases) {
+    GameStand stand(
+        GameXml(ScreenXml("GameScreen", "GS_Main", ""), R"(splashlogosgs="" splashgs="")", kParams));
+    if (c.saved) SetOption(c.name, c.saved);
+    stand.Start();
+    EXPECT_EQ(stand.Game()->GetParam(c.name).AsString(), c.game)
+        << c.name << "=" << (c.saved ? c.saved : "-");
+    // The store ends up with the value in use.
+    std::string stored;
+    EXPECT_TRUE(GetOption(c.name, stored));
+    EXPECT_EQ(stored, c.game) << c.name;
+    // What the engine knows of reaches it.
+    if (std::string(c.name) == "MusicVolume") {
+      EXPECT_EQ(stand.engine->GetParam(c.name).AsString(), c.game);
+    }
+  }
+}
+
+TEST(GameHotKeysTest, AltEnterTogglesAndSavesFullScreenWhileAltFOnlyToggles) {
+  GameStand stand(
+      GameXml(ScreenXml("GameScreen", "GS_Main", ""), R"(splashlogosgs="" splashgs="")", kParams));
+  stand.Start();
+  EXPECT_TRUE(stand.AltChar(13));
+  EXPECT_EQ(stand.engine->GetParam("FullScreenMode").AsString(), "yes");
+  std::string stored;
+  ASSERT_TRUE(GetOption("FullScreenMode", stored));
+  EXPECT_EQ(stored, "yes");
+  EXPECT_TRUE(stand.AltChar(13));
+  EXPECT_EQ(stand.engine->GetParam("FullScreenMode").AsString(), "no");
+  ASSERT_TRUE(GetOption("FullScreenMode", stored));
+  EXPECT_EQ(stored, "no");
+
+  const std::string before = stand.engine->GetParam("ShowFPS").AsString();
+  EXPECT_TRUE(stand.AltChar('f'));
+  EXPECT_NE(stand.engine->GetParam("ShowFPS").AsString(), before);
+  EXPECT_FALSE(GetOption("ShowFPS", stored) && !stored.empty());
+  // Without Alt the same character is no hot key.
+  EXPECT_FALSE(stand.Game()->KeyEvent(platform::WM_CHAR, 13, 0));
+  EXPECT_EQ(stand.engine->GetParam("FullScreenMode").AsString(), "no");
+}
+
+class ScreenshotTest : public ::testing::Test {
+ protected:
+  ScreenshotTest()
+      : stand(GameXml(ScreenXml("GameScreen", "GS_Main",
+                                R"(<widget type="text_widget" name="title" visible="yes" text="%title%"/>
+                                   <widget type="group_widget" name="box" visible="yes"><widgets>
+                                   <widget type="text_widget" name="inner" visible="yes" text="Hi %name%"/>
+                                   <widget type="text_widget" name="plain" visible="yes" text="no mark"/>
+                                   <widget type="text_widget" name="hidden" text="%hidden%"/>
+                                   </widgets></widget>)") +
+                      ScreenXml("GameScreen", "GS_a/../b", ""))) {}
+  void SetUp() override {
+    stand.Start();
+    surface = MakeRef<TSurface>();
+    surface->SetSize(4, 2);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 4; ++x) {
+        uint8_t* p = surface->GetPixelPtr(x, y);
+        p[0] = 0x10;  // blue
+        p[1] = 0x80;  // green
+        p[2] = 0xF0;  // red
+        p[3] = 0xFF;
+      }
+  }
+  GameStand stand;
+  Ref<TSurface> surface;
+};
+
+TEST_F(ScreenshotTest, AltSSavesNumberedPlainScreenshotsWithTheColoursInOrder) {
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_FALSE(stand.AltChar('S'));
+    stand.Game()->Paint(surface.get(), 0, 0);
+  }
+  stand.Game()->Paint(surface.get(), 0, 0);  // no request: nothing more
+  const std::string app = stand.AppPath();
+  ASSERT_TRUE(std::filesystem::exists(app + "screenshot0.jpg"));
+  ASSERT_TRUE(std::filesystem::exists(app + "screenshot1.jpg"));
+  EXPECT_FALSE(std::filesystem::exists(app + "screenshot2.jpg"));
+
+  DecodedImage image;
+  std::string error;
+  ASSERT_TRUE(DecodeJpeg(ReadFile(app + "screenshot0.jpg"), image, error)) << error;
+  ASSERT_EQ(image.width, 4);
+  ASSERT_EQ(image.height, 2);
+  ASSERT_EQ(image.channels, 3);
+  // R, G, B from the surface's B, G, R; quality 100 keeps a flat colour
+  // close.
+  const uint8_t* p = image.pixels.data();
+  EXPECT_NEAR(p[0], 0xF0, 3);
+  EXPECT_NEAR(p[1], 0x80, 3);
+  EXPECT_NEAR(p[2], 0x10, 3);
+}
+
+TEST_F(ScreenshotTest, AltDSavesTheTopScreenWithItsTextMarksAndHeaderEntry) {
+  ASSERT_EQ(stand.Top(), "GS_Main");
+  stand.AltChar('d');
+  stand.Game()->Paint(surface.get(), 0, 0);
+  stand.AltChar('D');
+  stand.Game()->Paint(surface.get(), 0, 0);
+  const std::string dir = stand.AppPath() + "screenshots/";
+  EXPECT_TRUE(std::filesystem::exists(dir + "GS_Main0.jpg"));
+  EXPECT_TRUE(std::filesystem::exists(dir + "GS_Main1.jpg"));
+  Ref<IHierStorage> marks = CreateStorageFromUTF8(ReadFile(dir + "GS_Main0.xml"));
+  ASSERT_TRUE(marks);
+  EXPECT_EQ(marks->GetNodeName(), "ScreenshotSupplementaryData");
+  Ref<IHierStorage> list = marks->GetChild("TextMarks", 0);
+  ASSERT_TRUE(list);
+  std::vector<std::string> texts;
+  for (int i = 0; i < list->GetChildCount("text"); ++i)
+    texts.push_back(list->GetChild("text", i)->ReadValue("value", Value("")).AsString());
+  EXPECT_EQ(texts, (std::vector<std::string>{"%title%", "Hi %name%"}));
+
+  Ref<IHierStorage> header = CreateStorageFromUTF8(ReadFile(dir + "header.xml"));
+  ASSERT_TRUE(header);
+  EXPECT_EQ(header->GetNodeName(), "ScreenshotsHeader");
+  ASSERT_EQ(header->GetChildCount("filename"), 2);
+  EXPECT_EQ(header->GetChild("filename", 0)->ReadValue("value", Value("")).AsString(), "GS_Main0");
+  EXPECT_EQ(header->GetChild("filename", 1)->ReadValue("value", Value("")).AsString(), "GS_Main1");
+}
+
+TEST_F(ScreenshotTest, ScreenNamesCannotLeadOutOfTheScreenshotFolder) {
+  ASSERT_TRUE(stand.Game()->ShowScreen("GS_a/../b", nullptr));
+  stand.AltChar('d');
+  stand.Game()->Paint(surface.get(), 0, 0);
+  const std::string dir = stand.AppPath() + "screenshots/";
+  EXPECT_TRUE(std::filesystem::exists(dir + "GS_ab0.jpg"));
+  EXPECT_TRUE(std::filesystem::exists(dir + "GS_ab0.xml"));
+  EXPECT_FALSE(std::filesystem::exists(stand.AppPath() + "b0.jpg"));
+  EXPECT_EQ(ScreenshotBaseName("a\\b:c*d?e f.g-h_i"), "abcdefg-h_i");
+}
+
+TEST_F(ScreenshotTest, AnApplicationFolderThatCannotBeWrittenSendsScreenshotsToThePreferences) {
+  // A folder that does not exist cannot be written, whoever runs the tests.
+  os::SetApplicationFolder(stand.AppPath() + "missing/");
+  stand.AltChar('s');
+  stand.Game()->Paint(surface.get(), 0, 0);
+  EXPECT_TRUE(std::filesystem::exists(stand.PrefsPath() + "screenshot0.jpg"));
+  EXPECT_FALSE(std::filesystem::exists(stand.AppPath() + "missing"));
+}
+
+}  // namespace
+}  // namespace kalio
