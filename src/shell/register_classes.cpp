@@ -6,6 +6,7 @@
 #include "shell/game_screen.h"
 #include "shell/game_screen_new_user.h"
 #include "shell/game_screen_options.h"
+#include "shell/game_screen_query_delete_profile.h"
 #include "shell/game_screen_splash.h"
 #include "shell/game_screen_user_profiles.h"
 #include "shell/high_scores_grid_control.h"
@@ -27,6 +28,7 @@ void RegisterShellClasses() {
   RegisterObjectClass<THighScoresGridControl>("HighScoresGridControl");
   RegisterObjectClass<TGameScreenNewUser>("GameScreenNewUser");
   RegisterObjectClass<TGameScreenUserProfiles>("GameScreenUserProfiles");
+  RegisterObjectClass<TGameScreenQueryDeleteProfile>("GameScreenQueryDeleteProfile");
   RegisterObjectClass<TKalioGameScreenHighScores>("KalioGameScreenHighScores");
   RegisterObjectClass<TGameScreenOptions>("GameScreenOptions");
   RegisterObjectClass<TKalioGameScreenOptions>("KalioGameScreenOptions");

@@ -24,6 +24,9 @@ class TFolderEngine : public TFakeEngine {
   std::string prefs;
   std::string app;
   bool crashBeforeRename = false;
+  std::string clipboard;
+
+  std::string GetClipboardText() override { return clipboard; }
 
   std::string GetApplicationPath() override { return app; }
   std::string GetPreferencesPath() override { return prefs; }

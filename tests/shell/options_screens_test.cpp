@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/global_options.h"
+#include "screen_fixture.h"
+#include "shell/kalio_game_screen_options.h"
+
+namespace kalio {
+namespace {
+
+using testing_support::ButtonXml;
+
+std::string CheckBox(const std::string& name, int left) {
+  return R"(<widget type="CheckBoxControl" name=")" + name + R"(" visible="yes" mousestop="yes" enabled="yes"
+      anchor_left=")" +
+         std::to_string(left) + R"(" anchor_top="10" width="20" height="20"/>)";
+}
+std::string VolumeBar(const std::string& name, int top) {
+  return R"(<widget type="group_widget" name=")" + name + R"(" visible="yes" anchor_top=")" +
+         std::to_string(top) +
+         R"("><widgets>
+      <widget type="text_widget" name="label" resourcename="font" width="40" height="12"/>
+      <widget type="ProgressBarControl" name="progressbar"><widgets>
+        <widget type="rect_widget" name="bar" width="100" height="5"/></widgets></widget>
+    </widgets></widget>)";
+}
+
+const std::string kOptions = R"(
+  <gamescreen type="KalioGameScreenOptions" name="GS_Options"><window><widgets>)" +
+                             CheckBox("checkbox_screenmode", 0) + CheckBox("checkbox_widescreenmode", 30) +
+                             CheckBox("checkbox_showhints", 60) + R"(
+    <widget type="TrackBarControl" name="trackbar_soundvolume" visible="yes" max="100" width="100" height="10"
+        anchor_top="40"/>)" + VolumeBar("bar_soundvolume", 60) +
+                             VolumeBar("bar_musicvolume", 80) + ButtonXml("button_volumesound_down", 0) +
+                             ButtonXml("button_volumesound_up", 30) + ButtonXml("button_volumemusic_up", 60) +
+                             ButtonXml("button_close", 90) + "</widgets></window></gamescreen>";
+
+const std::string kDefinition = R"(
+  <param name="FullScreenMode" value="yes"/>
+  <param name="WideScreenMode" value="yes"/>
+  <param name="IsAvailableWideScreenMode" value="no"/>
+  <param name="ShowHints" value="no"/>
+  <param name="SoundVolume" value="95"/>)";
+
+class OptionsScreenTest : public testing_support::ScreenTest {
+ protected:
+  bool Checked(const std::string& box) {
+    return Widget("GS_Options", box)->GetPropertyValue("CheckBoxState").AsBool();
+  }
+  std::string Option(const std::string& name) {
+    std::string value = "(none)";
+    GetOption(name, value);
+    return value;
+  }
+  std::string Bar(const std::string& bar) {
+    Ref<IWidget> group = Widget("GS_Options", bar);
+    return group->GetChild("label")->GetPropertyValue("text").AsString() + " " +
+           std::to_string(
+               RoundHalfEven(100 * group->GetChild("progressbar")->GetPropertyValue("position").AsDouble()));
+  }
+};
+
+TEST_F(OptionsScreenTest, ShowsTheGameParametersWithSavedOptionsOverTheDefinition) {
+  SetOption("FullScreenMode", "no");
+  SetOption("SoundVolume", "30");
+  StartGame(kOptions, kDefinition);
+  ASSERT_TRUE(Show("GS_Options"));
+  EXPECT_FALSE(Checked("checkbox_screenmode"));
+  EXPECT_TRUE(Widget("GS_Options", "checkbox_screenmode")->IsEnabled());
+  EXPECT_TRUE(Checked("checkbox_widescreenmode"));
+  EXPECT_FALSE(Widget("GS_Options", "checkbox_widescreenmode")->IsEnabled());
+  EXPECT_FALSE(Checked("checkbox_showhints"));
+  EXPECT_EQ(Widget("GS_Options", "trackbar_soundvolume")->GetPropertyValue("position").AsInt(), 30);
+  EXPECT_EQ(Bar("bar_soundvolume"), "30 30");
+  EXPECT_EQ(Bar("bar_musicvolume"), "50 50") << "a missing volume counts as 50";
+}
+
+TEST_F(OptionsScreenTest, ChangesGoThroughTheGameIntoTheOptionsFile) {
+  StartGame(kOptions, kDefinition);
+  game_->GetUserProfiles()->GetOrCreate("Ann");
+  game_->GetUserProfiles()->SetCurrent("Ann");
+  ASSERT_TRUE(Show("GS_Options"));
+  EXPECT_TRUE(Checked("checkbox_screenmode"));
+  Click(Widget("GS_Options", "checkbox_screenmode"));
+  Click(Widget("GS_Options", "checkbox_showhints"));
+  EXPECT_EQ(game_->GetParam("FullScreenMode").AsString(), "no");
+  EXPECT_EQ(Option("FullScreenMode"), "no");
+  EXPECT_EQ(Option("ShowHints"), "yes");
+  EXPECT_EQ(game_->GetUserProfiles()->GetCurrent()->GetParams()->Get("ShowHints").AsString(), "yes");
+
+  Widget("GS_Options", "trackbar_soundvolume")->SetPropertyValue("position", Value(40));
+  EXPECT_EQ(Option("SoundVolume"), "40");
+
+  // The step buttons stop at 100; a missing volume starts at 50.
+  Widget("GS_Options", "trackbar_soundvolume")->SetPropertyValue("position", Value(95));
+  std::vector<std::string> seen;
+  for (int i = 0; i < 2; ++i) {
+    Click(Widget("GS_Options", "button_volumesound_up"));
+    seen.push_back(Option("SoundVolume") + "/" + Bar("bar_soundvolume"));
+  }
+  Click(Widget("GS_Options", "button_volumemusic_up"));
+  seen.push_back(Option("MusicVolume") + "/" + Bar("bar_musicvolume"));
+  Click(Widget("GS_Options", "button_volumesound_down"));
+  seen.push_back(Option("SoundVolume") + "/" + Bar("bar_soundvolume"));
+  EXPECT_EQ(seen, (std::vector<std::string>{"100/100 100", "100/100 100", "50/50 50", "90/90 90"}));
+
+  Key(kMsgKeyDown, 27);
+  EXPECT_EQ(Top(), "GS_Opener");
+}
+
+}  // namespace
+}  // namespace kalio
