@@ -250,6 +250,7 @@ class Checker {
 
   void CheckGame(Doc& game);
   void CheckResourceFile(const std::string& dataPath);
+  void CheckCustomSettings(const std::string& dataPath, const std::string& key);
   void CheckLanguage();
   void CheckScripts();
   void CheckTemplates(Doc& doc);
@@ -425,7 +426,8 @@ void Checker::CheckGame(Doc& game) {
     game.allowed[window.internal_object()] = {"left", "top", "FlagLoadWidgetsWithGameScreen", "musics"};
     if (pugi::xml_node musics = window.child("musics")) game.log.At(musics).consumed = true;
     LoadObject(game, window, "appearance_effect_widget");
-    if (stype == "GameScreenSplashSelfRefreshFactory" && !TemplateReachable(window, "refresh_content"))
+    if (SameIgnoringCase(stype, "GameScreenSplashSelfRefreshFactory") &&
+        !TemplateReachable(window, "refresh_content"))
       Report(game, window, "template 'refresh_content' not found");
   }
 
@@ -441,6 +443,13 @@ void Checker::CheckGame(Doc& game) {
     if (!screenTypes.count(Lower(screenType))) continue;
     for (const std::string& name : names)
       NeedScreen(game.file, ElementPath(game, screens), name, "a screen of type '" + screenType + "'");
+  }
+
+  for (pugi::xml_node c = root.child("custom_settings").child("custom_setting"); c;
+       c = c.next_sibling("custom_setting")) {
+    const std::string file = c.attribute("filename").value();
+    if (!file.empty() && CheckFile(game.file, ElementPath(game, c), file))
+      CheckCustomSettings(file, c.attribute("key").value());
   }
 
   for (pugi::xml_node f = root.child("resourcefiles").child("resourcefile"); f;
@@ -480,6 +489,28 @@ void Checker::CheckResourceFile(const std::string& dataPath) {
     std::istringstream in(fonts);
     for (std::string font; std::getline(in, font, ',');)
       if (!font.empty()) resourceUses_.push_back({doc->file, ElementPath(*doc, r), font});
+  }
+}
+
+// A custom-settings file: read with its own key (none: plain text), its
+// commands patch screens by name.
+void Checker::CheckCustomSettings(const std::string& dataPath, const std::string& key) {
+  std::string error;
+  Ref<IHierStorage> root = CreateStorageFromUTF8(LoadCryptFile(dataPath, key), &error);
+  if (!root) {
+    Report(dataPath, "", key.empty() ? "XML error: " + error : "does not parse with its key: " + error);
+    return;
+  }
+  Doc* doc = AddDoc(dataPath, "", root, nullptr);
+  if (!doc) return;
+  for (pugi::xml_node c = doc->mirror.document_element().child("commands").child("command"); c;
+       c = c.next_sibling("command")) {
+    const std::string type = c.attribute("type").value();
+    if (!TraitsOf(type).known) {
+      Report(*doc, c, "unknown type '" + type + "'");
+      doc->untyped.insert(c.internal_object());
+    }
+    NeedScreen(doc->file, ElementPath(*doc, c), c.attribute("gamescreenname").value(), "the command");
   }
 }
 
@@ -528,6 +559,7 @@ void Checker::CheckTemplates(Doc& doc) {
     Doc* inner = AddDoc(doc.file, where + "/widgetstring", root, &error);
     if (!inner) continue;
     pugi::xml_node w = inner->mirror.document_element();
+    if (HasMacro(w.attribute("type").value())) continue;
     LoadObject(*inner, w, w.attribute("type").value());
     ScanDoc(*inner);
   }
@@ -623,7 +655,10 @@ void Checker::ScanWidget(Doc& doc, pugi::xml_node e) {
   const bool window = std::string(e.name()) == "window" && e.parent().name() == std::string("gamescreen");
   const TypeTraits& t = window ? TraitsOf("appearance_effect_widget") : TraitsOf(type);
   if (!t.known || !t.widget) return;
-  if (auto it = RequiredTemplates().find(Lower(type)); it != RequiredTemplates().end())
+  // Inside a template the group chain is the one it is created in, which
+  // only the running game knows.
+  const bool inTemplate = !doc.prefix.empty();
+  if (auto it = RequiredTemplates().find(Lower(type)); !inTemplate && it != RequiredTemplates().end())
     for (const std::string& name : it->second)
       if (!TemplateReachable(e, name)) Report(doc, e, "template '" + name + "' not found");
   if (t.text && e.attribute("width").as_int(0) == 0) Report(doc, e, "text widget of width 0 shows nothing");
