@@ -211,6 +211,9 @@ struct Doc {
   ReadLog log;
   // Elements whose type is not registered: their content is nobody's.
   std::set<const void*> untyped;
+  // Elements whose own attributes and children are not judged (their
+  // reader is unknown) but whose content is.
+  std::set<const void*> unjudged;
   // Extra attribute and child names an outside reader takes from an element.
   std::map<const void*, std::set<std::string>> allowed;
 };
@@ -416,7 +419,14 @@ void Checker::CheckGame(Doc& game) {
       Report(game, s, "second screen named '" + name + "' (the game keeps the first)");
     screenTypes.insert(Lower(stype));
     game.allowed[s.internal_object()] = {"name", "type", "cursor_name", "window"};
-    if (!LoadObject(game, s, stype)) continue;
+    if (TraitsOf(stype).known) {
+      LoadObject(game, s, stype);
+    } else {
+      // Every screen keeps its widgets in the same window, so the window is
+      // checked whatever the screen's own type reads.
+      Report(game, s, "unknown type '" + stype + "'");
+      game.unjudged.insert(s.internal_object());
+    }
     pugi::xml_node window = s.child("window");
     if (!window) {
       Report(game, s, "screen has no window");
@@ -574,7 +584,8 @@ void Checker::ScanDoc(Doc& doc) {
   static const std::set<std::string> created = {"widget", "resource", "gamescreen", "widgetfactory"};
   for (pugi::xpath_node x : doc.mirror.select_nodes("//*[@type]")) {
     pugi::xml_node e = x.node();
-    if (e == root || doc.untyped.count(e.internal_object())) continue;
+    if (e == root || doc.untyped.count(e.internal_object()) || doc.unjudged.count(e.internal_object()))
+      continue;
     const std::string type = e.attribute("type").value();
     const ElementReads* reads = doc.log.Find(e);
     const bool typed = created.count(e.name()) || (reads && reads->attributes.count("type"));
@@ -621,7 +632,7 @@ void Checker::ScanReads(Doc& doc, pugi::xml_node e) {
   if (e != doc.mirror.document_element() && doc.untyped.count(e.internal_object())) return;
   const ElementReads* reads = doc.log.Find(e);
   if (reads && reads->consumed) return;
-  if (reads && reads->visited) {
+  if (reads && reads->visited && !doc.unjudged.count(e.internal_object())) {
     std::set<std::string> allowed = {"name", "type"};
     if (auto it = doc.allowed.find(e.internal_object()); it != doc.allowed.end())
       allowed.insert(it->second.begin(), it->second.end());
