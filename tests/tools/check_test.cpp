@@ -176,6 +176,15 @@ TEST_F(CheckTest, EachFaultIsReportedOnce) {
   const std::vector<Case> cases = {
       {"bad XML", [](App& a) { a.EditGame("</gamescreens>", "</gamescreen>"); },
        "data\\ini\\Kalio.ini: : XML error: "},
+      {"missing custom-settings file",
+       [](App& a) {
+         a.EditGame(
+             "<resourcefiles>",
+             R"(<custom_settings><custom_setting name="c" filename="data\ini\custom.xml"/></custom_settings>)"
+             "<resourcefiles>");
+       },
+       "data\\ini\\Kalio.ini: game[kalio]/custom_settings/custom_setting[c]: file 'data\\ini\\custom.xml' "
+       "not found"},
       {"wrong key", [](App& a) { a.keys["data/ini/Kalio.ini"] = "another key"; },
        "data\\ini\\Kalio.ini: : does not decrypt to XML with the game data key"},
       {"file in another letter case",

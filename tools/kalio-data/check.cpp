@@ -211,6 +211,9 @@ struct Doc {
   ReadLog log;
   // Elements whose type is not registered: their content is nobody's.
   std::set<const void*> untyped;
+  // Elements whose own attributes and children are not judged (their
+  // reader is unknown) but whose content is.
+  std::set<const void*> unjudged;
   // Extra attribute and child names an outside reader takes from an element.
   std::map<const void*, std::set<std::string>> allowed;
 };
@@ -250,6 +253,7 @@ class Checker {
 
   void CheckGame(Doc& game);
   void CheckResourceFile(const std::string& dataPath);
+  void CheckCustomSettings(const std::string& dataPath, const std::string& key);
   void CheckLanguage();
   void CheckScripts();
   void CheckTemplates(Doc& doc);
@@ -415,7 +419,14 @@ void Checker::CheckGame(Doc& game) {
       Report(game, s, "second screen named '" + name + "' (the game keeps the first)");
     screenTypes.insert(Lower(stype));
     game.allowed[s.internal_object()] = {"name", "type", "cursor_name", "window"};
-    if (!LoadObject(game, s, stype)) continue;
+    if (TraitsOf(stype).known) {
+      LoadObject(game, s, stype);
+    } else {
+      // Every screen keeps its widgets in the same window, so the window is
+      // checked whatever the screen's own type reads.
+      Report(game, s, "unknown type '" + stype + "'");
+      game.unjudged.insert(s.internal_object());
+    }
     pugi::xml_node window = s.child("window");
     if (!window) {
       Report(game, s, "screen has no window");
@@ -425,7 +436,8 @@ void Checker::CheckGame(Doc& game) {
     game.allowed[window.internal_object()] = {"left", "top", "FlagLoadWidgetsWithGameScreen", "musics"};
     if (pugi::xml_node musics = window.child("musics")) game.log.At(musics).consumed = true;
     LoadObject(game, window, "appearance_effect_widget");
-    if (stype == "GameScreenSplashSelfRefreshFactory" && !TemplateReachable(window, "refresh_content"))
+    if (SameIgnoringCase(stype, "GameScreenSplashSelfRefreshFactory") &&
+        !TemplateReachable(window, "refresh_content"))
       Report(game, window, "template 'refresh_content' not found");
   }
 
@@ -441,6 +453,13 @@ void Checker::CheckGame(Doc& game) {
     if (!screenTypes.count(Lower(screenType))) continue;
     for (const std::string& name : names)
       NeedScreen(game.file, ElementPath(game, screens), name, "a screen of type '" + screenType + "'");
+  }
+
+  for (pugi::xml_node c = root.child("custom_settings").child("custom_setting"); c;
+       c = c.next_sibling("custom_setting")) {
+    const std::string file = c.attribute("filename").value();
+    if (!file.empty() && CheckFile(game.file, ElementPath(game, c), file))
+      CheckCustomSettings(file, c.attribute("key").value());
   }
 
   for (pugi::xml_node f = root.child("resourcefiles").child("resourcefile"); f;
@@ -480,6 +499,28 @@ void Checker::CheckResourceFile(const std::string& dataPath) {
     std::istringstream in(fonts);
     for (std::string font; std::getline(in, font, ',');)
       if (!font.empty()) resourceUses_.push_back({doc->file, ElementPath(*doc, r), font});
+  }
+}
+
+// A custom-settings file: read with its own key (none: plain text), its
+// commands patch screens by name.
+void Checker::CheckCustomSettings(const std::string& dataPath, const std::string& key) {
+  std::string error;
+  Ref<IHierStorage> root = CreateStorageFromUTF8(LoadCryptFile(dataPath, key), &error);
+  if (!root) {
+    Report(dataPath, "", key.empty() ? "XML error: " + error : "does not parse with its key: " + error);
+    return;
+  }
+  Doc* doc = AddDoc(dataPath, "", root, nullptr);
+  if (!doc) return;
+  for (pugi::xml_node c = doc->mirror.document_element().child("commands").child("command"); c;
+       c = c.next_sibling("command")) {
+    const std::string type = c.attribute("type").value();
+    if (!TraitsOf(type).known) {
+      Report(*doc, c, "unknown type '" + type + "'");
+      doc->untyped.insert(c.internal_object());
+    }
+    NeedScreen(doc->file, ElementPath(*doc, c), c.attribute("gamescreenname").value(), "the command");
   }
 }
 
@@ -528,6 +569,7 @@ void Checker::CheckTemplates(Doc& doc) {
     Doc* inner = AddDoc(doc.file, where + "/widgetstring", root, &error);
     if (!inner) continue;
     pugi::xml_node w = inner->mirror.document_element();
+    if (HasMacro(w.attribute("type").value())) continue;
     LoadObject(*inner, w, w.attribute("type").value());
     ScanDoc(*inner);
   }
@@ -542,7 +584,8 @@ void Checker::ScanDoc(Doc& doc) {
   static const std::set<std::string> created = {"widget", "resource", "gamescreen", "widgetfactory"};
   for (pugi::xpath_node x : doc.mirror.select_nodes("//*[@type]")) {
     pugi::xml_node e = x.node();
-    if (e == root || doc.untyped.count(e.internal_object())) continue;
+    if (e == root || doc.untyped.count(e.internal_object()) || doc.unjudged.count(e.internal_object()))
+      continue;
     const std::string type = e.attribute("type").value();
     const ElementReads* reads = doc.log.Find(e);
     const bool typed = created.count(e.name()) || (reads && reads->attributes.count("type"));
@@ -589,7 +632,7 @@ void Checker::ScanReads(Doc& doc, pugi::xml_node e) {
   if (e != doc.mirror.document_element() && doc.untyped.count(e.internal_object())) return;
   const ElementReads* reads = doc.log.Find(e);
   if (reads && reads->consumed) return;
-  if (reads && reads->visited) {
+  if (reads && reads->visited && !doc.unjudged.count(e.internal_object())) {
     std::set<std::string> allowed = {"name", "type"};
     if (auto it = doc.allowed.find(e.internal_object()); it != doc.allowed.end())
       allowed.insert(it->second.begin(), it->second.end());
@@ -623,7 +666,10 @@ void Checker::ScanWidget(Doc& doc, pugi::xml_node e) {
   const bool window = std::string(e.name()) == "window" && e.parent().name() == std::string("gamescreen");
   const TypeTraits& t = window ? TraitsOf("appearance_effect_widget") : TraitsOf(type);
   if (!t.known || !t.widget) return;
-  if (auto it = RequiredTemplates().find(Lower(type)); it != RequiredTemplates().end())
+  // Inside a template the group chain is the one it is created in, which
+  // only the running game knows.
+  const bool inTemplate = !doc.prefix.empty();
+  if (auto it = RequiredTemplates().find(Lower(type)); !inTemplate && it != RequiredTemplates().end())
     for (const std::string& name : it->second)
       if (!TemplateReachable(e, name)) Report(doc, e, "template '" + name + "' not found");
   if (t.text && e.attribute("width").as_int(0) == 0) Report(doc, e, "text widget of width 0 shows nothing");
