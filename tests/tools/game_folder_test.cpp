@@ -110,7 +110,7 @@ TEST_F(GameFolderTest, GeneratedFontsLoadThroughTheEngine) {
 }
 
 TEST(GameFolderAudioTest, GeneratedSoundsAndMusicDecode) {
-  for (const char* name : {"click", "show", "hide"}) {
+  for (const char* name : {"click", "tick", "show", "hide", "chime"}) {
     const std::string wav = Bytes(std::string("data/sounds/") + name + ".wav");
     audio::PcmData pcm;
     ASSERT_TRUE(audio::DecodeWav(wav.data(), wav.size(), pcm)) << name;
@@ -120,14 +120,11 @@ TEST(GameFolderAudioTest, GeneratedSoundsAndMusicDecode) {
     for (float s : pcm.samples) peak = std::max(peak, std::abs(s));
     EXPECT_GT(peak, 0.3f) << name;
   }
-  const std::string ogg = Bytes("data/music/menu_theme.ogg");
+  // The menu theme loops for at least half a minute.
+  const std::string ogg = Bytes("data/music/menu.ogg");
   audio::PcmData pcm;
   ASSERT_TRUE(audio::DecodeOggVorbis(ogg.data(), ogg.size(), pcm));
-  EXPECT_GT(pcm.frames, 44100u * 5);
-  const std::string mod = Bytes("data/music/menu_theme_mod.mod");
-  auto player = audio::ModulePlayer::Load(mod.data(), mod.size());
-  ASSERT_TRUE(player);
-  EXPECT_GT(player->DurationSeconds(), 5.0);
+  EXPECT_GT(pcm.frames, 44100u * 30);
 }
 
 }  // namespace
