@@ -308,7 +308,7 @@ def high_scores():
 
 
 def delete_profile():
-    name = text("label_user_profile_name", "font_welcome", 20, 104, 440, 44, "", z=1)
+    name = text("label_user_profile_name", "font_welcome", 20, 104, 440, 44, "", color=BERRY, z=1)
     return query("GameScreenQueryDeleteProfile", "GS_QueryDeleteProfile", "%title_deleteplayer%",
                  "%query_deleteplayer%", ("button_yes", "%btn_yes%"), ("button_no", "%btn_no%"), extra=[name],
                  message_height=64)
