@@ -249,8 +249,8 @@ def new_user():
     return screen("GameScreenNewUser", "GS_NewUser", dialog("small", 230, "%title_newuser%", content))
 
 
-def query(type_, name, title, message, yes, no=None, extra=None, message_height=120):
-    content = [text("message", "font_body", 30, 36, 420, message_height, message, color=PLUM, multiline="yes")]
+def query(type_, name, title, message, yes, no=None, extra=None, message_height=118):
+    content = [text("message", "font_body", 30, 48, 420, message_height, message, color=PLUM, multiline="yes")]
     content += extra or []
     if no:
         content += [button(yes[0], 40, 180, yes[1], small=True), button(no[0], 260, 180, no[1], small=True)]
@@ -308,7 +308,7 @@ def high_scores():
 
 
 def delete_profile():
-    name = text("label_user_profile_name", "font_welcome", 20, 104, 440, 44, "", color=BERRY, z=1)
+    name = text("label_user_profile_name", "font_welcome", 20, 114, 440, 44, "", color=BERRY, z=1)
     return query("GameScreenQueryDeleteProfile", "GS_QueryDeleteProfile", "%title_deleteplayer%",
                  "%query_deleteplayer%", ("button_yes", "%btn_yes%"), ("button_no", "%btn_no%"), extra=[name],
                  message_height=64)
