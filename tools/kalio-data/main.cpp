@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "check.h"
 #include "framework/cipher.h"
 #include "framework/resource_reader.h"
 #include "framework/zip_reader.h"
 #include "framework/zip_writer.h"
+#include "game/register_classes.h"
 #include "platform/os.h"
 #include "platform/trace_log.h"
 
@@ -28,6 +30,9 @@ constexpr const char* kUsage =
     "  pack DIR OUT.rpk               zip every file below DIR (deflate, '/' names)\n"
     "  ls PACK                        list the entries of a pack with their sizes\n"
     "  cat --root APPDIR PATH         the bytes the game reads for PATH from APPDIR\n"
+    "  check --root APPDIR [--script FILE]...\n"
+    "                                 validate the whole application folder as the game\n"
+    "                                 reads it: one line per finding, exit 1 if any\n"
     "IN and OUT default to standard input and output; '-' names them too.\n";
 
 int Fail(const std::string& message, int code = 1) {
@@ -137,6 +142,29 @@ int Cat(const std::string& root, const std::vector<std::string>& args) {
   return 0;
 }
 
+int Check(int argc, char** argv) {
+  kalio::datacheck::CheckOptions options;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    if ((a == "--root" || a == "--script") && i + 1 < argc) {
+      if (a == "--root")
+        options.root = argv[++i];
+      else
+        options.scripts.push_back(argv[++i]);
+    } else {
+      return Fail("check needs --root APPDIR and optional --script FILE", 2);
+    }
+  }
+  if (options.root.empty()) return Fail("check needs --root APPDIR", 2);
+  std::error_code ec;
+  if (!fs::is_directory(options.root, ec)) return Fail("not a folder: " + options.root, 2);
+  kalio::RegisterGameClasses();
+  const auto findings = kalio::datacheck::CheckApplication(options);
+  for (const auto& finding : findings) std::printf("%s\n", finding.Line().c_str());
+  std::fflush(stdout);
+  return findings.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -147,6 +175,7 @@ int main(int argc, char** argv) {
   // The tool writes no trace log file of its own.
   kalio::tracelog::SetFile("");
   const std::string command = argv[1];
+  if (command == "check") return Check(argc, argv);
   std::string key, root;
   bool hasKey = false;
   std::vector<std::string> args;

@@ -1,0 +1,217 @@
+# Writes the UI kit SVGs under content/art/gfx/ui (run: python3 make_ui_svgs.py ../art).
+# The SVGs are committed; this script only keeps their shared proportions in one place.
+import os, sys
+OUT = sys.argv[1]
+def w(path, s):
+    p = os.path.join(OUT, path); os.makedirs(os.path.dirname(p), exist_ok=True)
+    open(p, 'w').write(s.strip() + '\n')
+
+HDR = '<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}">'
+
+# ---- pill buttons: 240x60 art (button face 232x50 + shadow room)
+def pill(name, top, bot, rim, shine=0.55, dy=0, shadow=0.28, glow=False, bw=232):
+    W, H = bw + 8, 64
+    x, y, bh = 4, 4 + dy, 50
+    r = bh / 2
+    glowf = ''
+    if glow:
+        glowf = f'<rect x="{x-2}" y="{y-2}" width="{bw+4}" height="{bh+4}" rx="{r+2}" fill="none" stroke="#FFF3C4" stroke-width="3" opacity="0.9"/>'
+    s = HDR.format(w=W, h=H) + f'''
+<defs>
+ <linearGradient id="face" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="{top}"/><stop offset="1" stop-color="{bot}"/></linearGradient>
+ <linearGradient id="gloss" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#fff" stop-opacity="{shine}"/><stop offset="1" stop-color="#fff" stop-opacity="0"/></linearGradient>
+ <linearGradient id="rim" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#F6DB8E"/><stop offset="0.5" stop-color="{rim}"/><stop offset="1" stop-color="#9C6E22"/></linearGradient>
+ <filter id="sh" x="-10%" y="-20%" width="120%" height="160%"><feGaussianBlur stdDeviation="2.2"/></filter>
+</defs>
+<rect x="{x+1}" y="{y+4-dy}" width="{bw-2}" height="{bh}" rx="{r}" fill="#5B2A3A" opacity="{shadow}" filter="url(#sh)"/>
+<rect x="{x}" y="{y}" width="{bw}" height="{bh}" rx="{r}" fill="url(#rim)"/>
+<rect x="{x+2.5}" y="{y+2.5}" width="{bw-5}" height="{bh-5}" rx="{r-2.5}" fill="url(#face)"/>
+<rect x="{x+12}" y="{y+5}" width="{bw-24}" height="{bh*0.42:.1f}" rx="{bh*0.21:.1f}" fill="url(#gloss)"/>
+{glowf}
+</svg>'''
+    w(f'gfx/ui/{name}.svg', s)
+
+for pre, bw in (('button', 232), ('button_small', 180)):
+    pill(pre + '_normal', '#F7B6C8', '#E07B9A', '#D9AE52', bw=bw)
+    pill(pre + '_hover',  '#FBCBD8', '#EA8FAB', '#E8C46A', shine=0.7, glow=True, bw=bw)
+    pill(pre + '_disabled','#E9DCDD', '#CFC0C2', '#C9BBA0', shine=0.35, shadow=0.12, bw=bw)
+
+# ---- small round buttons 48x48 with - and +
+def roundbtn(name, top, bot, glyph, gcol, dy=0, glow=False, shadow=0.28):
+    W = H = 52
+    cx, cy, r = 26, 24 + dy, 21
+    g = ''
+    if glyph == 'minus':
+        g = f'<rect x="{cx-9}" y="{cy-2.5}" width="18" height="5" rx="2.5" fill="{gcol}"/>'
+    elif glyph == 'plus':
+        g = f'<rect x="{cx-9}" y="{cy-2.5}" width="18" height="5" rx="2.5" fill="{gcol}"/><rect x="{cx-2.5}" y="{cy-9}" width="5" height="18" rx="2.5" fill="{gcol}"/>'
+    elif glyph == 'up':
+        g = f'<path d="M{cx-8},{cy+4} L{cx},{cy-5} L{cx+8},{cy+4}" fill="none" stroke="{gcol}" stroke-width="4" stroke-linecap="round" stroke-linejoin="round"/>'
+    elif glyph == 'down':
+        g = f'<path d="M{cx-8},{cy-4} L{cx},{cy+5} L{cx+8},{cy-4}" fill="none" stroke="{gcol}" stroke-width="4" stroke-linecap="round" stroke-linejoin="round"/>'
+    gl = f'<circle cx="{cx}" cy="{cy}" r="{r+1.5}" fill="none" stroke="#FFF3C4" stroke-width="2.5"/>' if glow else ''
+    s = HDR.format(w=W, h=H) + f'''
+<defs>
+ <linearGradient id="face" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="{top}"/><stop offset="1" stop-color="{bot}"/></linearGradient>
+ <linearGradient id="rim" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#F6DB8E"/><stop offset="1" stop-color="#A8782A"/></linearGradient>
+ <filter id="sh"><feGaussianBlur stdDeviation="1.8"/></filter>
+</defs>
+<circle cx="{cx}" cy="{28}" r="{r}" fill="#5B2A3A" opacity="{shadow}" filter="url(#sh)"/>
+<circle cx="{cx}" cy="{cy}" r="{r}" fill="url(#rim)"/>
+<circle cx="{cx}" cy="{cy}" r="{r-2.5}" fill="url(#face)"/>
+<ellipse cx="{cx}" cy="{cy-8}" rx="{r-8}" ry="6" fill="#fff" opacity="0.45"/>
+{g}{gl}
+</svg>'''
+    w(f'gfx/ui/{name}.svg', s)
+
+for gl in ('minus', 'plus', 'up', 'down'):
+    roundbtn(f'round_{gl}_normal', '#F7B6C8', '#E07B9A', gl, '#FFFFFF')
+    roundbtn(f'round_{gl}_hover', '#FBCBD8', '#EA8FAB', gl, '#FFFFFF', glow=True)
+    roundbtn(f'round_{gl}_disabled', '#EEE4E4', '#D6CACB', gl, '#F7F1F1', shadow=0.1)
+
+# ---- check boxes 40x40
+def check(name, checked, hover=False, disabled=False):
+    W = H = 44
+    box_top, box_bot = ('#FFFDF8', '#F6E6DA') if not disabled else ('#F1ECEA', '#E2DAD8')
+    border = '#D4A64A' if not disabled else '#C9BFB2'
+    if hover: border = '#E07B9A'
+    tick = ''
+    if checked:
+        col = '#D0587A' if not disabled else '#BFAEB2'
+        tick = f'<path d="M11,22 L19,30 L34,11" fill="none" stroke="#7A2E46" stroke-opacity="0.25" stroke-width="6" stroke-linecap="round" stroke-linejoin="round" transform="translate(1,2)"/><path d="M11,22 L19,30 L34,11" fill="none" stroke="{col}" stroke-width="6" stroke-linecap="round" stroke-linejoin="round"/>'
+    glow = '<rect x="3" y="3" width="36" height="36" rx="10" fill="none" stroke="#FBD3DF" stroke-width="4"/>' if hover else ''
+    s = HDR.format(w=W, h=H) + f'''
+<defs>
+ <linearGradient id="face" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="{box_top}"/><stop offset="1" stop-color="{box_bot}"/></linearGradient>
+ <filter id="sh"><feGaussianBlur stdDeviation="1.5"/></filter>
+</defs>
+<rect x="5" y="7" width="32" height="32" rx="9" fill="#5B2A3A" opacity="0.22" filter="url(#sh)"/>
+{glow}
+<rect x="5" y="5" width="32" height="32" rx="9" fill="url(#face)" stroke="{border}" stroke-width="2.5"/>
+<rect x="9" y="8" width="24" height="8" rx="4" fill="#fff" opacity="0.6"/>
+{tick}
+</svg>'''
+    w(f'gfx/ui/{name}.svg', s)
+
+check('check_off_normal', False)
+check('check_off_hover', False, hover=True)
+check('check_off_disabled', False, disabled=True)
+check('check_on_normal', True)
+check('check_on_hover', True, hover=True)
+check('check_on_disabled', True, disabled=True)
+
+# ---- progress bar groove and fill; the fill sits 4 px inside the groove
+def progress(name, gw):
+    w(f'gfx/ui/{name}_groove.svg', HDR.format(w=gw + 4, h=32) + f'''
+<defs>
+ <linearGradient id="g" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#E9D6CF"/><stop offset="1" stop-color="#FFF8F2"/></linearGradient>
+ <linearGradient id="rim" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#B8862F"/><stop offset="1" stop-color="#F3D58A"/></linearGradient>
+</defs>
+<rect x="2" y="2" width="{gw}" height="28" rx="14" fill="url(#rim)"/>
+<rect x="4.5" y="4.5" width="{gw-5}" height="23" rx="11.5" fill="url(#g)"/>
+<rect x="8" y="6" width="{gw-12}" height="5" rx="2.5" fill="#8C5A4A" opacity="0.12"/>
+</svg>''')
+    fw = gw - 8
+    w(f'gfx/ui/{name}_fill.svg', HDR.format(w=fw, h=20) + f'''
+<defs>
+ <linearGradient id="f" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#FFB7CB"/><stop offset="0.55" stop-color="#EC86A5"/><stop offset="1" stop-color="#D8668A"/></linearGradient>
+ <pattern id="st" width="18" height="20" patternUnits="userSpaceOnUse" patternTransform="skewX(-30)"><rect width="9" height="20" fill="#fff" opacity="0.16"/></pattern>
+</defs>
+<rect x="0" y="0" width="{fw}" height="20" rx="10" fill="url(#f)"/>
+<rect x="0" y="0" width="{fw}" height="20" rx="10" fill="url(#st)"/>
+<rect x="6" y="2.5" width="{fw-12}" height="6" rx="3" fill="#fff" opacity="0.5"/>
+</svg>''')
+
+progress('progress', 300)
+progress('volume', 200)
+
+# ---- high-score table: ten rows of 36 px, every other one tinted
+rows = ''.join(f'<rect x="0" y="{i*36}" width="560" height="36" rx="10" fill="#F7D9DF" opacity="0.55"/>' for i in range(0, 10, 2))
+w('gfx/ui/table_rows.svg', HDR.format(w=560, h=360) + rows + '</svg>')
+
+# ---- edit box 360x52 and caret
+w('gfx/ui/edit_box.svg', HDR.format(w=364, h=58) + '''
+<defs>
+ <linearGradient id="g" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#F3E6DE"/><stop offset="0.25" stop-color="#FFFCF8"/><stop offset="1" stop-color="#FFFFFF"/></linearGradient>
+ <filter id="sh"><feGaussianBlur stdDeviation="1.6"/></filter>
+</defs>
+<rect x="3" y="6" width="358" height="48" rx="14" fill="#5B2A3A" opacity="0.15" filter="url(#sh)"/>
+<rect x="2" y="2" width="360" height="50" rx="14" fill="url(#g)" stroke="#D4A64A" stroke-width="2.5"/>
+<rect x="8" y="6" width="348" height="4" rx="2" fill="#A07060" opacity="0.12"/>
+</svg>''')
+w('gfx/ui/edit_caret.svg', HDR.format(w=4, h=30) + '<rect x="0" y="0" width="3" height="30" rx="1.5" fill="#C9507A"/></svg>')
+
+# ---- list box frame 400x260, selection 380x36
+w('gfx/ui/listbox_frame.svg', HDR.format(w=404, h=264) + '''
+<defs>
+ <linearGradient id="g" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#FFFBF6"/><stop offset="1" stop-color="#FCEFE6"/></linearGradient>
+ <pattern id="stripe" width="404" height="40" patternUnits="userSpaceOnUse"><rect y="20" width="404" height="20" fill="#F7E2DA" opacity="0"/></pattern>
+</defs>
+<rect x="2" y="2" width="400" height="260" rx="18" fill="url(#g)" stroke="#D4A64A" stroke-width="2.5"/>
+<rect x="7" y="7" width="390" height="250" rx="14" fill="none" stroke="#F2D9CF" stroke-width="1.5"/>
+</svg>''')
+w('gfx/ui/listbox_selection.svg', HDR.format(w=330, h=36) + '''
+<defs><linearGradient id="g" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#FAD0DC"/><stop offset="1" stop-color="#F2AFC3"/></linearGradient></defs>
+<rect x="1" y="1" width="328" height="34" rx="12" fill="url(#g)" stroke="#E8C46A" stroke-width="1.5"/>
+<rect x="8" y="4" width="314" height="9" rx="4.5" fill="#fff" opacity="0.45"/>
+</svg>''')
+
+# ---- dialog panels: cream card, gold trim, ribbon header, soft shadow
+def panel(name, W, H, ribbon_w=None):
+    PW, PH = W + 40, H + 60  # room for shadow and ribbon tails
+    ox, oy = 20, 30          # card origin inside the picture
+    rw = ribbon_w or min(W - 60, 360)
+    rx = ox + (W - rw) / 2
+    s = HDR.format(w=PW, h=PH) + f'''
+<defs>
+ <linearGradient id="card" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#FFFBF4"/><stop offset="1" stop-color="#FCEDE2"/></linearGradient>
+ <linearGradient id="gold" x1="0" y1="0" x2="1" y2="1"><stop offset="0" stop-color="#F6DB8E"/><stop offset="0.45" stop-color="#D4A64A"/><stop offset="0.7" stop-color="#F1D283"/><stop offset="1" stop-color="#B8862F"/></linearGradient>
+ <linearGradient id="rib" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#F2A7BD"/><stop offset="1" stop-color="#D9708F"/></linearGradient>
+ <linearGradient id="ribdark" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#C9607F"/><stop offset="1" stop-color="#A94A68"/></linearGradient>
+ <pattern id="damask" width="36" height="36" patternUnits="userSpaceOnUse">
+  <path d="M18,6 C22,12 22,16 18,20 C14,16 14,12 18,6 Z M18,20 C20,24 24,26 28,26 M18,20 C16,24 12,26 8,26" fill="none" stroke="#E9CDBF" stroke-width="1.1" opacity="0.55"/>
+  <circle cx="0" cy="0" r="1.5" fill="#EBD3C6" opacity="0.6"/><circle cx="36" cy="0" r="1.5" fill="#EBD3C6" opacity="0.6"/><circle cx="0" cy="36" r="1.5" fill="#EBD3C6" opacity="0.6"/><circle cx="36" cy="36" r="1.5" fill="#EBD3C6" opacity="0.6"/>
+ </pattern>
+ <filter id="sh" x="-10%" y="-10%" width="120%" height="130%"><feGaussianBlur stdDeviation="7"/></filter>
+ <filter id="rs"><feGaussianBlur stdDeviation="2"/></filter>
+</defs>
+<rect x="{ox+4}" y="{oy+12}" width="{W-8}" height="{H-6}" rx="26" fill="#4A1F30" opacity="0.35" filter="url(#sh)"/>
+<rect x="{ox}" y="{oy}" width="{W}" height="{H}" rx="26" fill="url(#gold)"/>
+<rect x="{ox+4}" y="{oy+4}" width="{W-8}" height="{H-8}" rx="22" fill="url(#card)"/>
+<rect x="{ox+4}" y="{oy+4}" width="{W-8}" height="{H-8}" rx="22" fill="url(#damask)"/>
+<rect x="{ox+14}" y="{oy+14}" width="{W-28}" height="{H-28}" rx="16" fill="none" stroke="#E2BE74" stroke-width="1.2" stroke-dasharray="2 5" stroke-linecap="round" opacity="0.9"/>
+<!-- ribbon tails -->
+<path d="M{rx-26},{oy+4} L{rx+14},{oy+4} L{rx+14},{oy+46} L{rx-26},{oy+46} L{rx-12},{oy+25} Z" fill="url(#ribdark)"/>
+<path d="M{rx+rw+26},{oy+4} L{rx+rw-14},{oy+4} L{rx+rw-14},{oy+46} L{rx+rw+26},{oy+46} L{rx+rw+12},{oy+25} Z" fill="url(#ribdark)"/>
+<!-- ribbon band -->
+<rect x="{rx}" y="{oy-14}" width="{rw}" height="54" rx="8" fill="#4A1F30" opacity="0.3" filter="url(#rs)" transform="translate(0,4)"/>
+<rect x="{rx}" y="{oy-14}" width="{rw}" height="54" rx="8" fill="url(#rib)"/>
+<rect x="{rx}" y="{oy-14}" width="{rw}" height="54" rx="8" fill="none" stroke="url(#gold)" stroke-width="3"/>
+<rect x="{rx+8}" y="{oy-8}" width="{rw-16}" height="42" rx="5" fill="none" stroke="#FFE9B8" stroke-width="1" stroke-dasharray="3 3" opacity="0.8"/>
+<rect x="{rx+10}" y="{oy-11}" width="{rw-20}" height="14" rx="6" fill="#fff" opacity="0.25"/>
+</svg>'''
+    w(f'gfx/ui/{name}.svg', s)
+
+panel('panel_small', 480, 260)
+panel('panel_medium', 540, 420)
+panel('panel_large', 620, 560)
+
+# ---- cursor 40x40: hot spot at (3,3)
+w('gfx/ui/cursor.svg', HDR.format(w=40, h=44) + '''
+<defs>
+ <linearGradient id="g" x1="0" y1="0" x2="1" y2="1"><stop offset="0" stop-color="#FFFFFF"/><stop offset="1" stop-color="#FAD3DF"/></linearGradient>
+ <filter id="s"><feGaussianBlur stdDeviation="1.4"/></filter>
+</defs>
+<path d="M4,4 L4,31 L11,25 L16,36 L21,34 L16,23 L25,23 Z" fill="#3A1424" opacity="0.35" transform="translate(2,2)" filter="url(#s)"/>
+<path d="M3,3 L3,30 L10,24 L15,35 L20,33 L15,22 L24,22 Z" fill="url(#g)" stroke="#8E3A58" stroke-width="1.8" stroke-linejoin="round"/>
+<path d="M31,6 L32.3,10 L36,11 L32.3,12.3 L31,16 L29.7,12.3 L26,11 L29.7,10 Z" fill="#E8C46A" stroke="#B8862F" stroke-width="0.6"/>
+<circle cx="35" cy="18" r="1.3" fill="#E8C46A"/>
+</svg>''')
+w('gfx/ui/cursor_pressed.svg', HDR.format(w=40, h=44) + '''
+<defs>
+ <linearGradient id="g" x1="0" y1="0" x2="1" y2="1"><stop offset="0" stop-color="#FBD3DF"/><stop offset="1" stop-color="#EE9AB4"/></linearGradient>
+</defs>
+<path d="M4,4 L4,29 L10.5,23.5 L15,33.5 L19.5,31.5 L15,21.5 L23,21.5 Z" fill="url(#g)" stroke="#8E3A58" stroke-width="1.8" stroke-linejoin="round"/>
+<path d="M31,5 L32.6,10 L37,11 L32.6,12.6 L31,17 L29.4,12.6 L25,11 L29.4,10 Z" fill="#FFE08A" stroke="#B8862F" stroke-width="0.6"/>
+<path d="M36,18 L36.6,19.6 L38.4,20 L36.6,20.6 L36,22 L35.4,20.6 L33.6,20 L35.4,19.6 Z" fill="#FFE08A"/>
+</svg>''')

@@ -1,0 +1,272 @@
+// The application-folder checker against a small application written into a
+// temporary folder: the clean folder reports nothing, and each broken variant
+// reports its one fault.
+#include "check.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "framework/cipher.h"
+#include "framework/class_registry.h"
+#include "framework/persist_object.h"
+#include "framework/zip_writer.h"
+
+namespace kalio::datacheck {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The game object and the plain screen belong to the shell; until their
+// classes are registered the checker only needs their type names to exist.
+class TPlaceholderGame : public TPersistObject {};
+class TPlaceholderScreen : public TPersistObject {};
+
+void RegisterShellTypesIfMissing() {
+  if (!TClassesRegistry::Instance().Find("Game")) RegisterObjectClass<TPlaceholderGame>("Game");
+  if (!TClassesRegistry::Instance().Find("GameScreen")) RegisterObjectClass<TPlaceholderScreen>("GameScreen");
+}
+
+constexpr const char* kKey = "Fixture-Key-0042";
+
+// A 1x1 transparent PNG.
+const std::string kPng(
+    "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0\x1f\x15\xc4\x89\0\0\0\nIDATx\x9c"
+    "c\0\x01\0\0\x05\0\x01\x0d\x0a-\xb4\0\0\0\0IEND\xae\x42`\x82",
+    67);
+
+const char* kGame = R"(<game name="kalio" type="Game" maings="GS_Main">
+  <resourcefiles><resourcefile name="menu" filename="data\ini\menu_res.xml" loadmode="synch"/></resourcefiles>
+  <gamescreens>
+    <gamescreen name="GS_Main" type="GameScreen">
+      <window left="0" top="0">
+        <widgetfactories>
+          <widgetfactory name="Butterfly" type="WidgetFactory">
+            <widgetstring><widget name="%n%" type="image_widget" resourcename="bg" visible="yes"/></widgetstring>
+          </widgetfactory>
+        </widgetfactories>
+        <widgets>
+          <widget name="background" type="image_widget" resourcename="bg" visible="yes"/>
+          <widget name="butterflies" type="scenario" paused="yes"/>
+          <widget name="title" type="text_widget" resourcename="font" text="Hello" width="200" height="20"/>
+          <widget name="panel" type="group_widget" visible="yes" mousestop="yes">
+            <widgets>
+              <widget name="button_play" type="ButtonControl" visible="yes" mousestop="yes" enabled="yes"
+                      width="40" height="20" actiontype="showgamescreen" gamescreenname="GS_Options">
+                <widgets>
+                  <widget name="image_normal" type="image_widget" resourcename="bg" visible="yes"/>
+                </widgets>
+              </widget>
+            </widgets>
+          </widget>
+        </widgets>
+      </window>
+    </gamescreen>
+    <gamescreen name="GS_Options" type="GameScreen"><window left="100" top="50"/></gamescreen>
+  </gamescreens>
+</game>)";
+
+const char* kResources = R"(<resources><content>
+  <resource name="bg" type="ImageResource" file="data\gfx\bg.png" format="png"/>
+  <resource name="font" type="FontResource" file="data\gfx\bg.png" format="png">
+    <symbols><symbol name="65" scancode="65" left="0" top="0" width="1" height="1"/></symbols>
+  </resource>
+</content></resources>)";
+
+// The application as files: plain texts, encrypted on writing where the
+// game expects cipher text.
+struct App {
+  std::map<std::string, std::string> files = {
+      {"data/ini/startupParams.ini",
+       std::string(R"(<params><param name="game_data_key" value=")") + kKey + R"("/></params>)"},
+      {"data/ini/Kalio.ini", kGame},
+      {"data/ini/menu_res.xml", kResources},
+      {"data/gfx/bg.png", kPng},
+      {"lang/default.lng",
+       R"(<lang id="en" name="English"><strings><string name="a">A</string></strings></lang>)"},
+  };
+  std::map<std::string, std::string> keys = {{"data/ini/Kalio.ini", kKey}, {"data/ini/menu_res.xml", kKey}};
+  std::string script;
+
+  // Replaces the one occurrence of from in a file.
+  void Edit(const std::string& file, const std::string& from, const std::string& to) {
+    std::string& text = files.at(file);
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  }
+  void EditGame(const std::string& from, const std::string& to) { Edit("data/ini/Kalio.ini", from, to); }
+};
+
+class CheckTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterShellTypesIfMissing();
+    dir_ = fs::temp_directory_path() /
+           ("kalio-check-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::vector<std::string> Run(const App& app) {
+    fs::remove_all(dir_);
+    for (const auto& [name, text] : app.files) {
+      fs::create_directories((dir_ / name).parent_path());
+      auto key = app.keys.find(name);
+      std::ofstream(dir_ / name, std::ios::binary)
+          << (key == app.keys.end() ? text : CipherEncode(text, key->second));
+    }
+    CheckOptions options;
+    options.root = dir_.string();
+    if (!app.script.empty()) {
+      std::ofstream(dir_ / "run.script") << app.script;
+      options.scripts.push_back((dir_ / "run.script").string());
+    }
+    std::vector<std::string> lines;
+    for (const Finding& f : CheckApplication(options)) lines.push_back(f.Line());
+    return lines;
+  }
+
+  fs::path dir_;
+};
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  return out;
+}
+
+TEST_F(CheckTest, CleanApplicationReportsNothing) {
+  App app;
+  app.script = "expect-screen GS_Main\nclickwidget window:/panel/button_play\nexpect-screen GS_Options\n";
+  EXPECT_EQ(Joined(Run(app)), "");
+}
+
+TEST_F(CheckTest, PacksAreReadLikeFolders) {
+  App app;
+  ZipWriter zip;
+  zip.Add("bg.png", kPng);
+  app.files.erase("data/gfx/bg.png");
+  app.files["data/gfx.rpk"] = zip.Finish();
+  EXPECT_EQ(Joined(Run(app)), "");
+
+  ZipWriter wrongCase;
+  wrongCase.Add("BG.png", kPng);
+  app.files["data/gfx.rpk"] = wrongCase.Finish();
+  const std::vector<std::string> lines = Run(app);
+  ASSERT_EQ(lines.size(), 2u) << Joined(lines);  // both resources use the file
+  EXPECT_NE(lines[0].find("differs in letter case from 'data\\gfx.rpk:BG.png'"), std::string::npos)
+      << lines[0];
+}
+
+TEST_F(CheckTest, EachFaultIsReportedOnce) {
+  struct Case {
+    const char* what;
+    std::function<void(App&)> breakIt;
+    std::string expected;  // the whole finding line
+  };
+  const std::string screen = "game[kalio]/gamescreens/gamescreen[GS_Main]/window";
+  const std::string widgets = screen + "/widgets";
+  const std::vector<Case> cases = {
+      {"bad XML", [](App& a) { a.EditGame("</gamescreens>", "</gamescreen>"); },
+       "data\\ini\\Kalio.ini: : XML error: "},
+      {"missing custom-settings file",
+       [](App& a) {
+         a.EditGame(
+             "<resourcefiles>",
+             R"(<custom_settings><custom_setting name="c" filename="data\ini\custom.xml"/></custom_settings>)"
+             "<resourcefiles>");
+       },
+       "data\\ini\\Kalio.ini: game[kalio]/custom_settings/custom_setting[c]: file 'data\\ini\\custom.xml' "
+       "not found"},
+      {"wrong key", [](App& a) { a.keys["data/ini/Kalio.ini"] = "another key"; },
+       "data\\ini\\Kalio.ini: : does not decrypt to XML with the game data key"},
+      {"file in another letter case",
+       [](App& a) {
+         a.Edit("data/ini/menu_res.xml", R"(name="bg" type="ImageResource" file="data\gfx\bg.png")",
+                R"(name="bg" type="ImageResource" file="data\GFX\bg.png")");
+       },
+       "data\\ini\\menu_res.xml: resources/content/resource[bg]: file 'data\\GFX\\bg.png' differs in letter "
+       "case "
+       "from 'data\\gfx\\bg.png'"},
+      {"unknown resource",
+       [](App& a) {
+         a.EditGame(R"("background" type="image_widget" resourcename="bg")",
+                    R"("background" type="image_widget" resourcename="bgx")");
+       },
+       "data\\ini\\Kalio.ini: " + widgets + "/widget[background]: resource 'bgx' is not defined"},
+      {"unknown screen in an action", [](App& a) { a.EditGame("\"GS_Options\">", "\"GS_Nowhere\">"); },
+       "data\\ini\\Kalio.ini: " + widgets +
+           "/widget[panel]/widgets/widget[button_play]: screen 'GS_Nowhere' named "
+           "by the button's action does not exist"},
+      {"unknown template", [](App& a) { a.EditGame(R"(name="Butterfly")", R"(name="Moth")"); },
+       "data\\ini\\Kalio.ini: " + widgets + "/widget[butterflies]: template 'Butterfly' not found"},
+      {"unknown type",
+       [](App& a) {
+         a.EditGame(R"("background" type="image_widget")", R"("background" type="imaje_widget")");
+       },
+       "data\\ini\\Kalio.ini: " + widgets + "/widget[background]: unknown type 'imaje_widget'"},
+      {"unknown property", [](App& a) { a.EditGame(R"(paused="yes")", R"(paused="yes" colour="red")"); },
+       "data\\ini\\Kalio.ini: " + widgets +
+           "/widget[butterflies]: property 'colour' is unknown to 'scenario'"},
+      {"unknown property inside a template",
+       [](App& a) { a.EditGame(R"("%n%" type="image_widget")", R"("%n%" type="image_widget" speed="2")"); },
+       "data\\ini\\Kalio.ini: " + screen +
+           "/widgetfactories/widgetfactory[Butterfly]/widgetstring/widget[%n%]: property 'speed' is unknown "
+           "to "
+           "'image_widget'"},
+      {"control not enabled",
+       [](App& a) { a.EditGame(R"(mousestop="yes" enabled="yes")", R"(mousestop="yes")"); },
+       "data\\ini\\Kalio.ini: " + widgets +
+           "/widget[panel]/widgets/widget[button_play]: control without enabled=\"yes\" ignores the player"},
+      {"group of a control without mousestop",
+       [](App& a) { a.EditGame(R"(visible="yes" mousestop="yes">)", R"(visible="yes">)"); },
+       "data\\ini\\Kalio.ini: " + widgets +
+           "/widget[panel]: group holding the control 'button_play' has no "
+           "mousestop=\"yes\""},
+      {"text widget of width 0", [](App& a) { a.EditGame(R"(width="200")", R"(width="0")"); },
+       "data\\ini\\Kalio.ini: " + widgets + "/widget[title]: text widget of width 0 shows nothing"},
+      {"button image as mouse stop",
+       [](App& a) {
+         a.EditGame(R"("image_normal" type="image_widget")",
+                    R"("image_normal" mousestop="yes" type="image_widget")");
+       },
+       "data\\ini\\Kalio.ini: " + widgets +
+           "/widget[panel]/widgets/widget[button_play]/widgets/widget[image_normal]: "
+           "child of a button is a mouse stop and takes the button's clicks"},
+      {"script expects a missing screen", [](App& a) { a.script = "wait 10\nexpect-screen GS_Shop\n"; },
+       "SCRIPT: line 2: screen 'GS_Shop' does not exist"},
+      {"script clicks a missing widget",
+       [](App& a) { a.script = "expect-screen GS_Main\nclickwidget window:/panel/nope\n"; },
+       "SCRIPT: line 2: widget 'window:/panel/nope' not found on screen 'GS_Main'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    App app;
+    c.breakIt(app);
+    std::vector<std::string> lines = Run(app);
+    ASSERT_EQ(lines.size(), 1u) << Joined(lines);
+    std::string expected = c.expected;
+    if (expected.rfind("SCRIPT", 0) == 0) expected.replace(0, 6, (dir_ / "run.script").string());
+    // Parser messages vary; the line up to them is fixed.
+    if (expected.ends_with("XML error: "))
+      EXPECT_EQ(lines[0].substr(0, expected.size()), expected);
+    else
+      EXPECT_EQ(lines[0], expected);
+  }
+}
+
+TEST_F(CheckTest, ExtraParamsDeclareProperties) {
+  App app;
+  app.EditGame(R"(paused="yes")", R"(paused="yes" colour="red" extraparams="colour=blue")");
+  EXPECT_EQ(Joined(Run(app)), "");
+}
+
+}  // namespace
+}  // namespace kalio::datacheck

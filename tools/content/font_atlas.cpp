@@ -1,0 +1,370 @@
+#include "font_atlas.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+#include "recipe_file.h"
+
+namespace kalio::content {
+
+namespace {
+
+// UTF-8 text into code points; malformed bytes are refused.
+std::u32string DecodeUtf8(const std::string& text) {
+  std::u32string out;
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const int extra = lead < 0x80             ? 0
+                      : (lead & 0xE0) == 0xC0 ? 1
+                      : (lead & 0xF0) == 0xE0 ? 2
+                      : (lead & 0xF8) == 0xF0 ? 3
+                                              : -1;
+    if (extra < 0) throw std::runtime_error("'extra' is not UTF-8 text");
+    char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+      if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+        throw std::runtime_error("'extra' is not UTF-8 text");
+      c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    }
+    out.push_back(c);
+    i += 1 + extra;
+  }
+  return out;
+}
+
+int Int(const RecipeSection& s, const char* key, int fallback, int low, int high) {
+  const double v = s.Number(key, fallback);
+  if (v != std::trunc(v) || v < low || v > high)
+    throw std::runtime_error(std::string("'") + key + "' must be a whole number in " + std::to_string(low) +
+                             ".." + std::to_string(high));
+  return static_cast<int>(v);
+}
+
+uint32_t Colour(const RecipeSection& s, const char* key, uint32_t fallback) {
+  const std::string* v = s.Find(key);
+  if (!v) return fallback;
+  uint32_t c = 0;
+  if (!ParseColour(*v, c)) throw std::runtime_error(std::string("'") + key + "' is not a colour ($AARRGGBB)");
+  return c;
+}
+
+struct Glyph {
+  uint32_t code = 0;
+  int bitmapLeft = 0, bitmapTop = 0, width = 0, rows = 0, advance = 0;
+  std::vector<uint8_t> coverage;  // width * rows
+};
+
+// Straight-alpha "over" of one colour layer onto a premultiplied pixel.
+struct Premul {
+  float r = 0, g = 0, b = 0, a = 0;
+  void Under(uint32_t argb, float alpha) {
+    // The new layer goes below what is already there.
+    const float la = alpha * static_cast<float>(argb >> 24) / 255.0f;
+    const float k = la * (1 - a);
+    r += static_cast<float>((argb >> 16) & 0xFF) / 255.0f * k;
+    g += static_cast<float>((argb >> 8) & 0xFF) / 255.0f * k;
+    b += static_cast<float>(argb & 0xFF) / 255.0f * k;
+    a += k;
+  }
+};
+
+// Box blur of a float plane, run twice for a softer edge.
+void Blur(std::vector<float>& plane, int w, int h, int radius) {
+  if (radius <= 0) return;
+  std::vector<float> tmp(plane.size());
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        float sum = 0;
+        for (int k = -radius; k <= radius; ++k) {
+          const int xx = x + k;
+          if (xx >= 0 && xx < w) sum += plane[size_t(y) * w + xx];
+        }
+        tmp[size_t(y) * w + x] = sum / float(2 * radius + 1);
+      }
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        float sum = 0;
+        for (int k = -radius; k <= radius; ++k) {
+          const int yy = y + k;
+          if (yy >= 0 && yy < h) sum += tmp[size_t(yy) * w + x];
+        }
+        plane[size_t(y) * w + x] = sum / float(2 * radius + 1);
+      }
+  }
+}
+
+}  // namespace
+
+FontSpec ParseFontSpec(const std::string& text, const std::string& baseFolder) {
+  const Recipe recipe = ParseRecipe(text);
+  if (recipe.sections.size() > 1) throw std::runtime_error("a font file has no sections");
+  const RecipeSection& s = recipe.Head();
+  FontSpec spec;
+  spec.file = s.Text("file");
+  if (spec.file.empty()) throw std::runtime_error("'file' (the outline font) is missing");
+  if (spec.file.front() != '/' && !baseFolder.empty()) spec.file = baseFolder + "/" + spec.file;
+  spec.size = Int(s, "size", spec.size, 4, 256);
+  spec.outline = Int(s, "outline", spec.outline, 0, 16);
+  spec.outlineColour = Colour(s, "outline_color", spec.outlineColour);
+  if (const std::string* shadow = s.Find("shadow")) {
+    const auto parts = SplitList(*shadow, ',');
+    double x = 0, y = 0;
+    if (parts.size() != 2 || !ParseNumber(parts[0], x) || !ParseNumber(parts[1], y) || std::abs(x) > 16 ||
+        std::abs(y) > 16 || x != std::trunc(x) || y != std::trunc(y))
+      throw std::runtime_error("'shadow' must be two whole offsets \"x, y\"");
+    spec.shadowX = static_cast<int>(x);
+    spec.shadowY = static_cast<int>(y);
+  }
+  spec.shadowBlur = Int(s, "shadow_blur", spec.shadowBlur, 0, 8);
+  spec.shadowColour = Colour(s, "shadow_color", spec.shadowColour);
+  spec.tracking = Int(s, "tracking", spec.tracking, -16, 64);
+  if (const std::string* extra = s.Find("extra")) spec.extra = DecodeUtf8(*extra);
+  spec.atlasWidth = Int(s, "atlas_width", spec.atlasWidth, 64, 4096);
+  return spec;
+}
+
+bool RenderFontAtlas(const FontSpec& spec, FontAtlas& atlas, std::string& error) {
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) {
+    error = "FreeType does not start";
+    return false;
+  }
+  std::unique_ptr<FT_LibraryRec_, void (*)(FT_Library)> libraryGuard(
+      library, [](FT_Library l) { FT_Done_FreeType(l); });
+  FT_Face face = nullptr;
+  if (FT_New_Face(library, spec.file.c_str(), 0, &face) != 0) {
+    error = "can not open the font " + spec.file;
+    return false;
+  }
+  std::unique_ptr<FT_FaceRec_, void (*)(FT_Face)> faceGuard(face, [](FT_Face f) { FT_Done_Face(f); });
+  if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(spec.size)) != 0) {
+    error = "the font has no size " + std::to_string(spec.size);
+    return false;
+  }
+
+  std::vector<char32_t> codes;
+  for (char32_t c = 32; c < 127; ++c) codes.push_back(c);
+  for (char32_t c = 160; c < 256; ++c) codes.push_back(c);
+  for (char32_t c : spec.extra)
+    if (c > 0xFFFF) {
+      error = "characters beyond 16 bits can not be in a font table";
+      return false;
+    } else if (std::find(codes.begin(), codes.end(), c) == codes.end()) {
+      codes.push_back(c);
+    }
+
+  std::vector<Glyph> glyphs;
+  int ascent = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
+  int descent = static_cast<int>((-face->size->metrics.descender + 63) >> 6);
+  for (char32_t code : codes) {
+    const FT_UInt index = FT_Get_Char_Index(face, code);
+    // Characters the font lacks stay out of the table (the text widget logs
+    // them); the space is kept whatever the font says.
+    if (index == 0 && code != U' ') continue;
+    if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) continue;
+    const FT_GlyphSlot slot = face->glyph;
+    Glyph g;
+    g.code = code;
+    g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+    const FT_Bitmap& bm = slot->bitmap;
+    g.width = static_cast<int>(bm.width);
+    g.rows = static_cast<int>(bm.rows);
+    g.bitmapLeft = slot->bitmap_left;
+    g.bitmapTop = slot->bitmap_top;
+    g.coverage.assign(size_t(g.width) * g.rows, 0);
+    for (int y = 0; y < g.rows; ++y)
+      for (int x = 0; x < g.width; ++x) {
+        const unsigned char* row = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
+        g.coverage[size_t(y) * g.width + x] =
+            bm.pixel_mode == FT_PIXEL_MODE_MONO ? ((row[x >> 3] >> (7 - (x & 7))) & 1 ? 255 : 0) : row[x];
+      }
+    if (g.rows > 0) {
+      ascent = std::max(ascent, g.bitmapTop);
+      descent = std::max(descent, g.rows - g.bitmapTop);
+    }
+    glyphs.push_back(std::move(g));
+  }
+  if (glyphs.empty()) {
+    error = "the font has none of the characters";
+    return false;
+  }
+
+  // Room around the ink for the outline, the blur and the shadow's offset.
+  const bool shadow = spec.shadowX != 0 || spec.shadowY != 0 || spec.shadowBlur > 0;
+  const int spread = spec.outline + (shadow ? 2 * spec.shadowBlur : 0);
+  const int mL = spread + (shadow ? std::max(0, -spec.shadowX) : 0);
+  const int mR = spread + (shadow ? std::max(0, spec.shadowX) : 0);
+  const int mT = spread + (shadow ? std::max(0, -spec.shadowY) : 0);
+  const int mB = spread + (shadow ? std::max(0, spec.shadowY) : 0);
+  const int cellHeight = mT + ascent + descent + mB;
+  atlas = FontAtlas();
+  atlas.lineHeight = cellHeight;
+  atlas.baseline = mT + ascent;
+
+  // Shelf packing: cells left to right, a new row of equal height when the
+  // width runs out. One pixel between cells keeps neighbours apart.
+  constexpr int kGap = 1;
+  int x = kGap, y = kGap;
+  struct Placed {
+    const Glyph* glyph;
+    int inkLeft;
+    GlyphCell cell;
+  };
+  std::vector<Placed> placed;
+  for (const Glyph& g : glyphs) {
+    const int inkLeft = std::min(0, g.bitmapLeft);
+    const int inkRight = std::max(g.advance, g.bitmapLeft + g.width);
+    const int w = inkRight - inkLeft + mL + mR;
+    if (x + w + kGap > spec.atlasWidth && x > kGap) {
+      x = kGap;
+      y += cellHeight + kGap;
+    }
+    if (w + 2 * kGap > spec.atlasWidth) {
+      error = "a glyph is wider than the atlas";
+      return false;
+    }
+    GlyphCell cell;
+    cell.code = g.code;
+    cell.left = x;
+    cell.top = y;
+    cell.width = w;
+    cell.height = cellHeight;
+    // The text widget steps by wleft, draws the cell and steps by its width
+    // and wright: together the font's advance plus the tracking.
+    cell.wleft = inkLeft - mL;
+    cell.wright = g.advance + spec.tracking - cell.wleft - w;
+    placed.push_back({&g, inkLeft, cell});
+    x += w + kGap;
+  }
+  atlas.width = spec.atlasWidth;
+  atlas.height = y + cellHeight + kGap;
+  atlas.rgba.assign(size_t(atlas.width) * atlas.height * 4, 0);
+
+  for (const Placed& p : placed) {
+    const GlyphCell& c = p.cell;
+    const Glyph& g = *p.glyph;
+    const int w = c.width, h = c.height;
+    // The glyph's coverage in cell coordinates.
+    std::vector<float> ink(size_t(w) * h, 0.0f);
+    const int ox = mL - p.inkLeft + g.bitmapLeft;
+    const int oy = atlas.baseline - g.bitmapTop;
+    for (int gy = 0; gy < g.rows; ++gy)
+      for (int gx = 0; gx < g.width; ++gx)
+        ink[size_t(oy + gy) * w + ox + gx] = g.coverage[size_t(gy) * g.width + gx] / 255.0f;
+    // Outline: the coverage dilated by a disc with a soft rim.
+    std::vector<float> body = ink;
+    if (spec.outline > 0) {
+      const int r = spec.outline;
+      for (int py = 0; py < h; ++py)
+        for (int px = 0; px < w; ++px) {
+          float best = 0;
+          for (int dy = -r - 1; dy <= r + 1; ++dy)
+            for (int dx = -r - 1; dx <= r + 1; ++dx) {
+              const int sx = px + dx, sy = py + dy;
+              if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
+              const float weight =
+                  std::clamp(float(r) + 0.5f - std::sqrt(float(dx * dx + dy * dy)), 0.0f, 1.0f);
+              best = std::max(best, ink[size_t(sy) * w + sx] * weight);
+            }
+          body[size_t(py) * w + px] = best;
+        }
+    }
+    std::vector<float> shade;
+    if (shadow) {
+      shade.assign(size_t(w) * h, 0.0f);
+      for (int py = 0; py < h; ++py)
+        for (int px = 0; px < w; ++px) {
+          const int sx = px - spec.shadowX, sy = py - spec.shadowY;
+          if (sx >= 0 && sy >= 0 && sx < w && sy < h) shade[size_t(py) * w + px] = body[size_t(sy) * w + sx];
+        }
+      Blur(shade, w, h, spec.shadowBlur);
+    }
+    for (int py = 0; py < h; ++py)
+      for (int px = 0; px < w; ++px) {
+        const size_t i = size_t(py) * w + px;
+        Premul p;
+        p.Under(0xFFFFFFFFu, ink[i]);
+        if (spec.outline > 0) p.Under(spec.outlineColour, body[i]);
+        if (shadow) p.Under(spec.shadowColour, shade[i]);
+        uint8_t* out = atlas.rgba.data() + (size_t(c.top + py) * atlas.width + c.left + px) * 4;
+        const float a = std::clamp(p.a, 0.0f, 1.0f);
+        out[3] = static_cast<uint8_t>(std::nearbyint(a * 255));
+        // Fully transparent pixels stay white so that scaling or filtering
+        // tools never pull dark fringes into the glyph.
+        if (out[3] == 0) {
+          out[0] = out[1] = out[2] = 255;
+          continue;
+        }
+        out[0] = static_cast<uint8_t>(std::nearbyint(std::clamp(p.r / a, 0.0f, 1.0f) * 255));
+        out[1] = static_cast<uint8_t>(std::nearbyint(std::clamp(p.g / a, 0.0f, 1.0f) * 255));
+        out[2] = static_cast<uint8_t>(std::nearbyint(std::clamp(p.b / a, 0.0f, 1.0f) * 255));
+      }
+    atlas.cells.push_back(c);
+  }
+  return true;
+}
+
+std::string FontResourceXml(const std::string& name, const std::string& dataPath, const FontAtlas& atlas) {
+  std::string xml = "    <resource name=\"" + name + "\" type=\"FontResource\" file=\"" + dataPath +
+                    "\" format=\"png\">\n      <symbols>\n";
+  for (const GlyphCell& c : atlas.cells) {
+    const std::string code = std::to_string(c.code);
+    xml += "        <symbol name=\"" + code + "\" scancode=\"" + code + "\" left=\"" +
+           std::to_string(c.left) + "\" top=\"" + std::to_string(c.top) + "\" width=\"" +
+           std::to_string(c.width) + "\" height=\"" + std::to_string(c.height) + "\" wleft=\"" +
+           std::to_string(c.wleft) + "\" wright=\"" + std::to_string(c.wright) + "\"/>\n";
+  }
+  xml += "      </symbols>\n    </resource>\n";
+  return xml;
+}
+
+std::string ResourceDefinitionXml(const std::vector<std::string>& resources) {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resources>\n  <content>\n";
+  for (const std::string& r : resources) xml += r;
+  xml += "  </content>\n</resources>\n";
+  return xml;
+}
+
+bool WriteRgbaPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
+                  std::string& error) {
+  if (width <= 0 || height <= 0 || rgba.size() != size_t(width) * height * 4) {
+    error = "no picture";
+    return false;
+  }
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    error = "can not create " + path;
+    return false;
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    error = "can not write " + path;
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) png_write_row(png, rgba.data() + size_t(y) * width * 4);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  if (std::fclose(f) != 0) {
+    error = "can not write " + path;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace kalio::content
