@@ -87,6 +87,7 @@ TEST(SfxSynthTest, FaultyRecipesAreRefusedWithTheReason) {
       {"[layer a]\npartials = 1:x\n", "partials"},
       {"[layer a]\nrepeat = 1.5\n", "'repeat'"},
       {"[layer a]\ngain = loud\n", "'gain'"},
+      {"seed = -1\n[layer a]\n", "'seed'"},
       {"[sparkle a]\n", "unknown section"},
   };
   for (const Case& c : cases) ExpectRefused([&] { SynthesizeSfx(c.recipe); }, c.reason, c.recipe);

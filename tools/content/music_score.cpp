@@ -326,7 +326,6 @@ std::vector<uint8_t> BuildScoreModule(const Score& score, std::vector<std::strin
   std::vector<ModSample> samples;
   struct Cell {
     int sample = 0, period = 0, effect = 0, param = 0;
-    bool used = false;
   };
   std::vector<Cell> cells(size_t(patterns) * 64 * 4);
   auto cell = [&](int row, int channel) -> Cell& { return cells[(size_t(row) * 4) + channel]; };
@@ -352,7 +351,7 @@ std::vector<uint8_t> BuildScoreModule(const Score& score, std::vector<std::strin
           samples.push_back(std::move(s));
           index = static_cast<int>(samples.size());
         }
-        cell(note.step, int(ch)) = Cell{index, kPeriods[24], 0, 0, true};
+        cell(note.step, int(ch)) = Cell{index, kPeriods[24], 0, 0};
       }
       continue;
     }
@@ -408,12 +407,12 @@ std::vector<uint8_t> BuildScoreModule(const Score& score, std::vector<std::strin
       if (note.step >= score.steps) continue;
       if (note.pitches.size() > 1)
         warnings.push_back("track '" + track.name + "': a module channel plays one note at a time");
-      cell(note.step, int(ch)) = Cell{index, kPeriods[note.pitches.front() - base], 0, 0, true};
+      cell(note.step, int(ch)) = Cell{index, kPeriods[note.pitches.front() - base], 0, 0};
       // A looped sample sounds until told to stop: volume 0 where the note
       // ends, unless the next note starts there.
       const int end = note.step + note.length;
       const bool next = n + 1 < track.notes.size() && track.notes[n + 1].step == end;
-      if (sustained && end < score.steps && !next) cell(end, int(ch)) = Cell{0, 0, 0xC, 0, true};
+      if (sustained && end < score.steps && !next) cell(end, int(ch)) = Cell{0, 0, 0xC, 0};
     }
     if (samples.size() > 31) throw std::runtime_error("a module holds 31 samples at most");
   }
@@ -426,7 +425,6 @@ std::vector<uint8_t> BuildScoreModule(const Score& score, std::vector<std::strin
       if (c.effect == 0) {
         c.effect = effect;
         c.param = param;
-        c.used = true;
         return true;
       }
     }

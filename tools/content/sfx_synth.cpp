@@ -163,7 +163,10 @@ SfxResult SynthesizeSfx(const std::string& recipeText) {
   const double volume = std::clamp(head.Number("volume", 0.8), 0.0, 1.0);
   const double channels = head.Number("channels", 1);
   if (channels != 1 && channels != 2) throw std::runtime_error("'channels' is 1 or 2");
-  Noise noise(static_cast<uint32_t>(head.Number("seed", 1)));
+  const double seed = head.Number("seed", 1);
+  if (seed < 0 || seed > 4294967295.0 || seed != std::trunc(seed))
+    throw std::runtime_error("'seed' must be a whole number in 0..4294967295");
+  Noise noise(static_cast<uint32_t>(seed));
 
   const size_t frames = static_cast<size_t>(std::llround(duration * kSfxRate));
   std::vector<double> left(frames, 0.0), right(frames, 0.0);

@@ -1,0 +1,48 @@
+#!/bin/bash
+# Installs the built game into a scratch prefix and checks the system layout:
+# the executable with its data packed into data.rpk, the language files
+# loose, bin/corvalindor leading to the executable, the game's own reader
+# finding the same bytes in the pack as in the loose build folder, and the
+# installed game starting headless from the pack.
+set -u
+BUILD="$1"
+TOOL="$2"
+WORK=$(mktemp -d /tmp/kalio-install-test.XXXXXX)
+trap 'rm -rf "$WORK"' EXIT
+failures=0
+check() {  # check NAME EXPECTED ACTUAL
+  if [ "$2" != "$3" ]; then
+    echo "FAIL: $1: expected [$2], got [$3]"
+    failures=$((failures + 1))
+  else
+    echo "ok: $1"
+  fi
+}
+
+cmake --install "$BUILD" --prefix "$WORK/prefix" >"$WORK/install.log" 2>&1
+check "install exit" "0" "$?"
+APP="$WORK/prefix/lib/corvalindor"
+check "executable" "yes" "$([ -x "$APP/kalio" ] && echo yes)"
+check "pack" "yes" "$([ -f "$APP/data.rpk" ] && echo yes)"
+check "no loose data folder" "no" "$([ -e "$APP/data" ] && echo yes || echo no)"
+check "language file loose" "yes" "$([ -f "$APP/lang/default.lng" ] && echo yes)"
+check "launcher link" "$(readlink -f "$APP/kalio")" "$(readlink -f "$WORK/prefix/bin/corvalindor")"
+
+# The pack holds the whole data folder under its own names.
+expected=$(cd "$BUILD/game/data" && find . -type f | sed 's|^\./||' | sort | xargs)
+check "pack entries" "$expected" "$("$TOOL" ls "$APP/data.rpk" | awk '{print $3}' | sort | xargs)"
+for path in 'data\res\fonts.xml' 'data\ini\startupParams.ini' 'data\Fonts\FONT_BODY.png' 'data\music\menu_theme.ogg'; do
+  loose="$BUILD/game/$(echo "$path" | tr '\\' '/')"
+  [ -f "$loose" ] || loose=$(find "$BUILD/game/data" -ipath "$BUILD/game/$(echo "$path" | tr '\\' '/')" | head -1)
+  cmp -s <("$TOOL" cat --root "$APP" "$path") "$loose"
+  check "packed $path reads as the loose file" "0" "$?"
+done
+
+# The installed game, started through the link, runs from its own folder.
+mkdir -p "$WORK/xdg"
+XDG_DATA_HOME="$WORK/xdg" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$WORK/prefix/bin/corvalindor" --headless \
+  >"$WORK/run.log" 2>&1
+check "headless run exit" "0" "$?"
+check "log beside the executable" "yes" "$(grep -q 'TEngine.Done complete' "$APP/log.txt" 2>/dev/null && echo yes)"
+
+[ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
