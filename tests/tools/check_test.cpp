@@ -221,6 +221,12 @@ TEST_F(CheckTest, EachFaultIsReportedOnce) {
            "/widgetfactories/widgetfactory[Butterfly]/widgetstring/widget[%n%]: property 'speed' is unknown "
            "to "
            "'image_widget'"},
+      {"what a loader logs",
+       [](App& a) {
+         a.Edit("data/ini/menu_res.xml", R"(name="65" scancode="65")", R"(name="66" scancode="65")");
+       },
+       "data\\ini\\menu_res.xml: resources/content/resource[font]: loading logs: TSymbol.Load: ScanCode <> "
+       "Symbol"},
       {"control not enabled",
        [](App& a) { a.EditGame(R"(mousestop="yes" enabled="yes")", R"(mousestop="yes")"); },
        "data\\ini\\Kalio.ini: " + widgets +

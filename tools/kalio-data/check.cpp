@@ -18,6 +18,7 @@
 #include "framework/zip_reader.h"
 #include "platform/input_script.h"
 #include "platform/os.h"
+#include "platform/trace_log.h"
 #include "recording_storage.h"
 #include "widgets/button_control.h"
 #include "widgets/control_widget.h"
@@ -365,16 +366,26 @@ Ref<TAbstractObject> Checker::LoadObject(Doc& doc, pugi::xml_node e, const std::
     doc.untyped.insert(e.internal_object());
     return nullptr;
   }
+  // What the loaders log is what the game would log: a value they could
+  // not take.
+  std::vector<std::string> logged;
+  tracelog::SetEcho([&logged](const std::string& line) {
+    const size_t dash = line.find(" - ");
+    logged.push_back(dash == std::string::npos ? line : line.substr(dash + 3));
+  });
+  Ref<TAbstractObject> object;
   try {
-    Ref<TAbstractObject> object = CreateObject(type, e.attribute("name").value());
+    object = CreateObject(type, e.attribute("name").value());
     Ref<IHierStorage> node = Wrapped(doc, e);
     if (auto* persist = dynamic_cast<IStoragePersist*>(object.get()); persist && node)
       persist->Load(node.get());
-    return object;
   } catch (const std::exception& ex) {
     Report(doc, e, std::string("loading fails: ") + ex.what());
+    object = nullptr;
   }
-  return nullptr;
+  tracelog::SetEcho(nullptr);
+  for (const std::string& line : logged) Report(doc, e, "loading logs: " + line);
+  return object;
 }
 
 void Checker::NeedScreen(const std::string& file, const std::string& element, const std::string& name,
