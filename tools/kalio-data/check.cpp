@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "engine/engine_settings.h"
+#include "engine/image_decoders.h"
+#include "engine/resource_interfaces.h"
 #include "framework/cipher.h"
 #include "framework/class_registry.h"
 #include "framework/multi_languages.h"
@@ -60,6 +62,7 @@ struct TypeTraits {
   bool control = false;
   bool button = false;
   bool text = false;
+  bool image = false;
 };
 
 const TypeTraits& TraitsOf(const std::string& type) {
@@ -78,6 +81,7 @@ const TypeTraits& TraitsOf(const std::string& type) {
       t.control = dynamic_cast<TControlWidget*>(p) != nullptr;
       t.button = dynamic_cast<TButtonControl*>(p) != nullptr;
       t.text = dynamic_cast<TTextWidget*>(p) != nullptr;
+      t.image = dynamic_cast<IImageResource*>(p) != nullptr;
     } catch (const std::exception&) {
     }
   }
@@ -254,6 +258,7 @@ class Checker {
 
   void CheckGame(Doc& game);
   void CheckResourceFile(const std::string& dataPath);
+  void CheckImage(Doc& doc, pugi::xml_node r, const std::string& file);
   void CheckCustomSettings(const std::string& dataPath, const std::string& key);
   void CheckLanguage();
   void CheckScripts();
@@ -503,9 +508,8 @@ void Checker::CheckResourceFile(const std::string& dataPath) {
     resources_.insert(Lower(r.attribute("name").value()));
     const std::string file = r.attribute("file").value();
     if (file.empty() || !TraitsOf(r.attribute("type").value()).known) continue;
-    if (CheckFile(doc->file, ElementPath(*doc, r), file) &&
-        SameIgnoringCase(r.attribute("format").value(), "jpng") && file.size() > 4)
-      CheckFile(doc->file, ElementPath(*doc, r), file.substr(0, file.size() - 4) + ".jpg");
+    if (CheckFile(doc->file, ElementPath(*doc, r), file) && TraitsOf(r.attribute("type").value()).image)
+      CheckImage(*doc, r, file);
     std::string fonts = r.attribute("fonts").value();
     std::istringstream in(fonts);
     for (std::string font; std::getline(in, font, ',');)
@@ -532,6 +536,31 @@ void Checker::CheckCustomSettings(const std::string& dataPath, const std::string
       doc->untyped.insert(c.internal_object());
     }
     NeedScreen(doc->file, ElementPath(*doc, c), c.attribute("gamescreenname").value(), "the command");
+  }
+}
+
+// An image the decoder refuses leaves its resource without a surface, and
+// nothing draws: the game says nothing about it.
+void Checker::CheckImage(Doc& doc, pugi::xml_node r, const std::string& file) {
+  const std::string format = Lower(r.attribute("format").value());
+  std::string bytes, error;
+  DecodedImage image;
+  if (format == "png") {
+    if (ReadResourceText(file, bytes) && !DecodePng(bytes, image, error))
+      Report(doc, r, "file '" + file + "' does not decode as PNG: " + error);
+  } else if (format == "jpeg") {
+    if (ReadResourceText(file, bytes) && !DecodeJpeg(bytes, image, error))
+      Report(doc, r, "file '" + file + "' does not decode as JPEG: " + error);
+  } else if (format == "jpng" && file.size() > 4) {
+    // The colour comes from the JPEG beside the PNG, which holds the alpha.
+    if (ReadResourceText(file, bytes) && (!DecodePng(bytes, image, error) || !image.grey))
+      Report(doc, r, "file '" + file + "' is not a greyscale PNG mask" + (error.empty() ? "" : ": " + error));
+    const std::string jpeg = file.substr(0, file.size() - 4) + ".jpg";
+    if (CheckFile(doc.file, ElementPath(doc, r), jpeg) && ReadResourceText(jpeg, bytes) &&
+        !DecodeJpeg(bytes, image, error))
+      Report(doc, r, "file '" + jpeg + "' does not decode as JPEG: " + error);
+  } else {
+    Report(doc, r, "image without \"format\" (png, jpeg or jpng) is never decoded");
   }
 }
 
