@@ -53,6 +53,13 @@ bool IsYes(pugi::xml_node e, const char* name) {
 // used.
 bool HasMacro(const std::string& v) { return v.find('%') != std::string::npos; }
 
+// Template markup is checked as a document of its own (Checker::CheckTemplates).
+bool InTemplateText(pugi::xml_node e) {
+  for (pugi::xml_node n = e.parent(); n && n.type() == pugi::node_element; n = n.parent())
+    if (std::string(n.name()) == "widgetstring") return true;
+  return false;
+}
+
 // ---- What a registered type is ------------------------------------------------
 
 struct TypeTraits {
@@ -624,7 +631,8 @@ void Checker::ScanDoc(Doc& doc) {
   static const std::set<std::string> created = {"widget", "resource", "gamescreen", "widgetfactory"};
   for (pugi::xpath_node x : doc.mirror.select_nodes("//*[@type]")) {
     pugi::xml_node e = x.node();
-    if (e == root || doc.untyped.count(e.internal_object()) || doc.unjudged.count(e.internal_object()))
+    if (e == root || doc.untyped.count(e.internal_object()) || doc.unjudged.count(e.internal_object()) ||
+        InTemplateText(e))
       continue;
     const std::string type = e.attribute("type").value();
     const ElementReads* reads = doc.log.Find(e);
@@ -643,7 +651,7 @@ void Checker::ScanDoc(Doc& doc) {
     bool owned = true;
     for (pugi::xml_node n = e; n && n.type() == pugi::node_element; n = n.parent())
       if (n != root && doc.untyped.count(n.internal_object())) owned = false;
-    if (!owned) continue;
+    if (!owned || InTemplateText(e)) continue;
     const std::string where = ElementPath(doc, e);
     const std::string resource = e.attribute("resourcename").value();
     if (!resource.empty() && !HasMacro(resource)) resourceUses_.push_back({doc.file, where, resource});
