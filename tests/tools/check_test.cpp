@@ -169,7 +169,7 @@ TEST_F(CheckTest, EachFaultIsReportedOnce) {
   struct Case {
     const char* what;
     std::function<void(App&)> breakIt;
-    std::string expected;  // the whole finding line
+    std::string expected;  // the whole finding line, or its start when it ends in ": "
   };
   const std::string screen = "game[kalio]/gamescreens/gamescreen[GS_Main]/window";
   const std::string widgets = screen + "/widgets";
@@ -195,6 +195,14 @@ TEST_F(CheckTest, EachFaultIsReportedOnce) {
        "data\\ini\\menu_res.xml: resources/content/resource[bg]: file 'data\\GFX\\bg.png' differs in letter "
        "case "
        "from 'data\\gfx\\bg.png'"},
+      {"image that does not decode",
+       [](App& a) {
+         a.files["data/gfx/broken.png"] = kPng.substr(0, 40);
+         a.Edit("data/ini/menu_res.xml", R"(file="data\gfx\bg.png" format="png"/>)",
+                R"(file="data\gfx\broken.png" format="png"/>)");
+       },
+       "data\\ini\\menu_res.xml: resources/content/resource[bg]: file 'data\\gfx\\broken.png' does not "
+       "decode as PNG: "},
       {"unknown resource",
        [](App& a) {
          a.EditGame(R"("background" type="image_widget" resourcename="bg")",
@@ -221,6 +229,12 @@ TEST_F(CheckTest, EachFaultIsReportedOnce) {
            "/widgetfactories/widgetfactory[Butterfly]/widgetstring/widget[%n%]: property 'speed' is unknown "
            "to "
            "'image_widget'"},
+      {"what a loader logs",
+       [](App& a) {
+         a.Edit("data/ini/menu_res.xml", R"(name="65" scancode="65")", R"(name="66" scancode="65")");
+       },
+       "data\\ini\\menu_res.xml: resources/content/resource[font]: loading logs: TSymbol.Load: ScanCode <> "
+       "Symbol"},
       {"control not enabled",
        [](App& a) { a.EditGame(R"(mousestop="yes" enabled="yes")", R"(mousestop="yes")"); },
        "data\\ini\\Kalio.ini: " + widgets +
@@ -254,8 +268,8 @@ TEST_F(CheckTest, EachFaultIsReportedOnce) {
     ASSERT_EQ(lines.size(), 1u) << Joined(lines);
     std::string expected = c.expected;
     if (expected.rfind("SCRIPT", 0) == 0) expected.replace(0, 6, (dir_ / "run.script").string());
-    // Parser messages vary; the line up to them is fixed.
-    if (expected.ends_with("XML error: "))
+    // Parser and decoder messages vary; the line up to them is fixed.
+    if (expected.ends_with(": "))
       EXPECT_EQ(lines[0].substr(0, expected.size()), expected);
     else
       EXPECT_EQ(lines[0], expected);

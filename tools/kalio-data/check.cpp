@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "engine/engine_settings.h"
+#include "engine/image_decoders.h"
+#include "engine/resource_interfaces.h"
 #include "framework/cipher.h"
 #include "framework/class_registry.h"
 #include "framework/multi_languages.h"
@@ -18,6 +20,7 @@
 #include "framework/zip_reader.h"
 #include "platform/input_script.h"
 #include "platform/os.h"
+#include "platform/trace_log.h"
 #include "recording_storage.h"
 #include "widgets/button_control.h"
 #include "widgets/control_widget.h"
@@ -50,6 +53,13 @@ bool IsYes(pugi::xml_node e, const char* name) {
 // used.
 bool HasMacro(const std::string& v) { return v.find('%') != std::string::npos; }
 
+// Template markup is checked as a document of its own (Checker::CheckTemplates).
+bool InTemplateText(pugi::xml_node e) {
+  for (pugi::xml_node n = e.parent(); n && n.type() == pugi::node_element; n = n.parent())
+    if (std::string(n.name()) == "widgetstring") return true;
+  return false;
+}
+
 // ---- What a registered type is ------------------------------------------------
 
 struct TypeTraits {
@@ -59,6 +69,7 @@ struct TypeTraits {
   bool control = false;
   bool button = false;
   bool text = false;
+  bool image = false;
 };
 
 const TypeTraits& TraitsOf(const std::string& type) {
@@ -77,6 +88,7 @@ const TypeTraits& TraitsOf(const std::string& type) {
       t.control = dynamic_cast<TControlWidget*>(p) != nullptr;
       t.button = dynamic_cast<TButtonControl*>(p) != nullptr;
       t.text = dynamic_cast<TTextWidget*>(p) != nullptr;
+      t.image = dynamic_cast<IImageResource*>(p) != nullptr;
     } catch (const std::exception&) {
     }
   }
@@ -253,6 +265,7 @@ class Checker {
 
   void CheckGame(Doc& game);
   void CheckResourceFile(const std::string& dataPath);
+  void CheckImage(Doc& doc, pugi::xml_node r, const std::string& file);
   void CheckCustomSettings(const std::string& dataPath, const std::string& key);
   void CheckLanguage();
   void CheckScripts();
@@ -365,16 +378,26 @@ Ref<TAbstractObject> Checker::LoadObject(Doc& doc, pugi::xml_node e, const std::
     doc.untyped.insert(e.internal_object());
     return nullptr;
   }
+  // What the loaders log is what the game would log: a value they could
+  // not take.
+  std::vector<std::string> logged;
+  tracelog::SetEcho([&logged](const std::string& line) {
+    const size_t dash = line.find(" - ");
+    logged.push_back(dash == std::string::npos ? line : line.substr(dash + 3));
+  });
+  Ref<TAbstractObject> object;
   try {
-    Ref<TAbstractObject> object = CreateObject(type, e.attribute("name").value());
+    object = CreateObject(type, e.attribute("name").value());
     Ref<IHierStorage> node = Wrapped(doc, e);
     if (auto* persist = dynamic_cast<IStoragePersist*>(object.get()); persist && node)
       persist->Load(node.get());
-    return object;
   } catch (const std::exception& ex) {
     Report(doc, e, std::string("loading fails: ") + ex.what());
+    object = nullptr;
   }
-  return nullptr;
+  tracelog::SetEcho(nullptr);
+  for (const std::string& line : logged) Report(doc, e, "loading logs: " + line);
+  return object;
 }
 
 void Checker::NeedScreen(const std::string& file, const std::string& element, const std::string& name,
@@ -492,9 +515,8 @@ void Checker::CheckResourceFile(const std::string& dataPath) {
     resources_.insert(Lower(r.attribute("name").value()));
     const std::string file = r.attribute("file").value();
     if (file.empty() || !TraitsOf(r.attribute("type").value()).known) continue;
-    if (CheckFile(doc->file, ElementPath(*doc, r), file) &&
-        SameIgnoringCase(r.attribute("format").value(), "jpng") && file.size() > 4)
-      CheckFile(doc->file, ElementPath(*doc, r), file.substr(0, file.size() - 4) + ".jpg");
+    if (CheckFile(doc->file, ElementPath(*doc, r), file) && TraitsOf(r.attribute("type").value()).image)
+      CheckImage(*doc, r, file);
     std::string fonts = r.attribute("fonts").value();
     std::istringstream in(fonts);
     for (std::string font; std::getline(in, font, ',');)
@@ -521,6 +543,31 @@ void Checker::CheckCustomSettings(const std::string& dataPath, const std::string
       doc->untyped.insert(c.internal_object());
     }
     NeedScreen(doc->file, ElementPath(*doc, c), c.attribute("gamescreenname").value(), "the command");
+  }
+}
+
+// An image the decoder refuses leaves its resource without a surface, and
+// nothing draws: the game says nothing about it.
+void Checker::CheckImage(Doc& doc, pugi::xml_node r, const std::string& file) {
+  const std::string format = Lower(r.attribute("format").value());
+  std::string bytes, error;
+  DecodedImage image;
+  if (format == "png") {
+    if (ReadResourceText(file, bytes) && !DecodePng(bytes, image, error))
+      Report(doc, r, "file '" + file + "' does not decode as PNG: " + error);
+  } else if (format == "jpeg") {
+    if (ReadResourceText(file, bytes) && !DecodeJpeg(bytes, image, error))
+      Report(doc, r, "file '" + file + "' does not decode as JPEG: " + error);
+  } else if (format == "jpng" && file.size() > 4) {
+    // The colour comes from the JPEG beside the PNG, which holds the alpha.
+    if (ReadResourceText(file, bytes) && (!DecodePng(bytes, image, error) || !image.grey))
+      Report(doc, r, "file '" + file + "' is not a greyscale PNG mask" + (error.empty() ? "" : ": " + error));
+    const std::string jpeg = file.substr(0, file.size() - 4) + ".jpg";
+    if (CheckFile(doc.file, ElementPath(doc, r), jpeg) && ReadResourceText(jpeg, bytes) &&
+        !DecodeJpeg(bytes, image, error))
+      Report(doc, r, "file '" + jpeg + "' does not decode as JPEG: " + error);
+  } else {
+    Report(doc, r, "image without \"format\" (png, jpeg or jpng) is never decoded");
   }
 }
 
@@ -584,7 +631,8 @@ void Checker::ScanDoc(Doc& doc) {
   static const std::set<std::string> created = {"widget", "resource", "gamescreen", "widgetfactory"};
   for (pugi::xpath_node x : doc.mirror.select_nodes("//*[@type]")) {
     pugi::xml_node e = x.node();
-    if (e == root || doc.untyped.count(e.internal_object()) || doc.unjudged.count(e.internal_object()))
+    if (e == root || doc.untyped.count(e.internal_object()) || doc.unjudged.count(e.internal_object()) ||
+        InTemplateText(e))
       continue;
     const std::string type = e.attribute("type").value();
     const ElementReads* reads = doc.log.Find(e);
@@ -603,7 +651,7 @@ void Checker::ScanDoc(Doc& doc) {
     bool owned = true;
     for (pugi::xml_node n = e; n && n.type() == pugi::node_element; n = n.parent())
       if (n != root && doc.untyped.count(n.internal_object())) owned = false;
-    if (!owned) continue;
+    if (!owned || InTemplateText(e)) continue;
     const std::string where = ElementPath(doc, e);
     const std::string resource = e.attribute("resourcename").value();
     if (!resource.empty() && !HasMacro(resource)) resourceUses_.push_back({doc.file, where, resource});
