@@ -127,7 +127,7 @@ class GameDefinitionTest : public testing::Test {
 TEST_F(GameDefinitionTest, EveryResourceFileHasItsSource) {
   const fs::path content = ContentFolder();
   const std::map<std::string, std::pair<std::string, std::string>> sources = {
-      {"png", {"art", ".svg"}}, {"wav", {"sounds", ".sfx"}}, {"ogg", {"music", ".score"}}};
+      {"png", {"art", ".svg"}}, {"wav", {"sounds", ".sfx"}}, {"ogg", {"music", ".score"}}, {"mod", {"music", ".score"}}};
   for (const auto& [name, file] : files_) {
     auto [path, ext] = SplitDataPath(file);
     auto it = sources.find(ext);

@@ -31,7 +31,7 @@ check "launcher link" "$(readlink -f "$APP/kalio")" "$(readlink -f "$WORK/prefix
 # The pack holds the whole data folder under its own names.
 expected=$(cd "$BUILD/game/data" && find . -type f | sed 's|^\./||' | sort | xargs)
 check "pack entries" "$expected" "$("$TOOL" ls "$APP/data.rpk" | awk '{print $3}' | sort | xargs)"
-for path in 'data\res\fonts.xml' 'data\ini\startupParams.ini' 'data\Fonts\FONT_BODY.png' 'data\music\menu_theme.ogg'; do
+for path in 'data\res\fonts.xml' 'data\ini\startupParams.ini' 'data\Fonts\FONT_BODY.png' 'data\music\menu.ogg'; do
   loose="$BUILD/game/$(echo "$path" | tr '\\' '/')"
   [ -f "$loose" ] || loose=$(find "$BUILD/game/data" -ipath "$BUILD/game/$(echo "$path" | tr '\\' '/')" | head -1)
   cmp -s <("$TOOL" cat --root "$APP" "$path") "$loose"
