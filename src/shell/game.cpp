@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <csetjmp>
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -29,24 +30,25 @@ namespace {
 
 bool IsYes(const std::string& s) { return KeysEqual(s, "yes"); }
 
-bool FileExistsNative(const std::string& path) { return os::FileExists(path); }
+// libjpeg reports errors by calling error_exit, which must not return; it
+// jumps back to the encoder call instead of ending the process.
+struct JpegError {
+  jpeg_error_mgr mgr;
+  std::jmp_buf jump;
+};
 
 // Writes rgb rows (3 bytes a pixel) as a baseline JPEG of quality 100.
 bool WriteJpeg(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb) {
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
   jpeg_compress_struct info{};
-  jpeg_error_mgr err{};
-  info.err = jpeg_std_error(&err);
-  // libjpeg's default error handler ends the process; the sizes here are
-  // checked beforehand, so errors are not expected, but never exit the game
-  // for a screenshot.
-  err.error_exit = [](j_common_ptr cinfo) {
-    (*cinfo->err->output_message)(cinfo);
-    throw std::runtime_error("JPEG encoder error");
+  JpegError err{};
+  info.err = jpeg_std_error(&err.mgr);
+  err.mgr.error_exit = [](j_common_ptr cinfo) {
+    std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1);
   };
-  bool ok = true;
-  try {
+  volatile bool ok = false;
+  if (setjmp(err.jump) == 0) {
     jpeg_create_compress(&info);
     jpeg_stdio_dest(&info, file);
     info.image_width = static_cast<JDIMENSION>(width);
@@ -61,8 +63,7 @@ bool WriteJpeg(const std::string& path, int width, int height, const std::vector
       jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
-  } catch (const std::exception&) {
-    ok = false;
+    ok = true;
   }
   jpeg_destroy_compress(&info);
   ok = std::fclose(file) == 0 && ok;
@@ -169,7 +170,13 @@ TGame::TGame() {
   SetWideScreenAspectLimits(1.25f, 16.0f / 9.0f);
 }
 
-TGame::~TGame() = default;
+TGame::~TGame() {
+  // A game that never ran Done must not leave its commands behind.
+  if (scriptPlayer_) {
+    scriptPlayer_->RemoveHandler("clickwidget");
+    scriptPlayer_->RemoveHandler("expect-screen");
+  }
+}
 
 void TGame::Create() {
   TPersistParamsObject::Create();
@@ -406,7 +413,13 @@ bool TGame::ShowScreen(const std::string& name, const IParamCollection* params) 
     if (engine_) engine_->SetScreenSoundsPaused(top->GetName(), true);
     top->Deactivate();
   }
-  if (IndexOfShown(screen.get()) < 0) shown_.push_back(ShownScreen{screen, nullptr, false});
+  if (int i = IndexOfShown(screen.get()); i >= 0) {
+    // Shown again before it left the stack: an earlier close is void.
+    shown_[static_cast<size_t>(i)].closing = false;
+    shown_[static_cast<size_t>(i)].closeResult.reset();
+  } else {
+    shown_.push_back(ShownScreen{screen, nullptr, false});
+  }
   screen->Show(params);
   if (engine_) engine_->Invalidate(screen->GetRect());
   return true;
@@ -690,7 +703,7 @@ int TGame::SaveScreenshot(ISurface* surface, bool plain, const std::string& base
   if (!plain && !os::DirectoryExists(folder) && !os::CreateDirectories(folder)) return -1;
   const std::string name = ScreenshotBaseName(baseName);
   int n = 0;
-  while (FileExistsNative(folder + name + std::to_string(n) + ".jpg")) ++n;
+  while (os::FileExists(folder + name + std::to_string(n) + ".jpg")) ++n;
   const int w = surface->GetWidth();
   const int h = surface->GetHeight();
   std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3);

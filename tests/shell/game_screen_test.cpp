@@ -111,6 +111,26 @@ TEST_F(ScreenStackTest, AClickWithinTheInputGateIsSwallowed) {
   EXPECT_FALSE(stand.Screen("GS_Main")->IsActive());
 }
 
+TEST_F(ScreenStackTest, TheCapturingWidgetGetsTheMouseWhereverItGoes) {
+  stand.PassGate();
+  TGameScreen* main = stand.Screen("GS_Main");
+  auto* button = dynamic_cast<TControlWidget*>(main->FindWidget("button_query").get());
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(stand.Game()->MouseEvent(kMsgLButtonDown, TPoint{20, 15}, 1));
+  EXPECT_EQ(main->GetCapture(), button);
+  // Released far away: the button hears it, ends its press and opens nothing.
+  EXPECT_TRUE(stand.Game()->MouseEvent(kMsgLButtonUp, TPoint{300, 300}, 0));
+  EXPECT_FALSE(button->IsPressed());
+  EXPECT_EQ(main->GetCapture(), nullptr);
+  EXPECT_EQ(stand.Top(), "GS_Main");
+  // A captured widget that leaves the tree is no longer the capture.
+  EXPECT_TRUE(stand.Game()->MouseEvent(kMsgLButtonDown, TPoint{20, 15}, 1));
+  ASSERT_EQ(main->GetCapture(), button);
+  button->Detach();
+  EXPECT_EQ(main->GetCapture(), nullptr);
+  EXPECT_FALSE(stand.Game()->MouseEvent(kMsgLButtonUp, TPoint{20, 15}, 0));
+}
+
 TEST_F(ScreenStackTest, AQueryDialogReportsTheClickedButtonToItsOpener) {
   Ref<TParamCollection> texts = NewParamCollection();
   texts->Set("label_text", Value("Leave the salon?"));

@@ -82,6 +82,21 @@ TEST(GameStartupTest, WithoutLogoOrSplashScreensTheMainScreenComesInTheFirstFram
   EXPECT_EQ(stand.LogCount("TGame.OnFirstUpdate: End"), 1u);
 }
 
+TEST(GameStartupTest, TheSplashWaitsForItsButtonAndThenOpensTheMainScreen) {
+  GameStand stand(GameXml(ScreenXml("GameScreenSplash", "GS_Splash", ButtonXml("button_go", 10, 10), 0, 0,
+                                    640, 480, R"(wait_button_name="button_go")") +
+                              ScreenXml("GameScreen", "GS_Main", ""),
+                          R"(splashlogosgs="")"));
+  stand.Start();
+  EXPECT_FALSE(stand.Game()->IsLoading());
+  EXPECT_EQ(stand.Top(), "GS_Splash");
+  EXPECT_EQ(stand.Game()->ShownScreens().size(), 1u);
+  stand.PassGate();
+  stand.Click(20, 15);
+  EXPECT_EQ(stand.Top(), "GS_Main");
+  EXPECT_EQ(stand.Game()->ShownScreens().size(), 1u);
+}
+
 TEST(GameOptionsTest, SavedOptionsOverrideTheDefinitionOnlyWhenTheyAreSound) {
   struct Case {
     const char* name;

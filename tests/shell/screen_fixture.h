@@ -20,7 +20,7 @@
 namespace kalio::testing_support {
 
 // Records every child close as "name:param=value,..." (no params: "name:-").
-class TRecordingScreen : public TGameScreen {
+class TOpenerScreen : public TGameScreen {
  public:
   void OnChildClosed(const std::string& name, const IParamCollection* params) override {
     TGameScreen::OnChildClosed(name, params);
@@ -39,8 +39,8 @@ class ScreenTest : public PlayerStoreTest {
  protected:
   void SetUp() override {
     PlayerStoreTest::SetUp();
-    if (!TClassesRegistry::Instance().Find("TestRecordingScreen"))
-      RegisterObjectClass<TRecordingScreen>("TestRecordingScreen");
+    if (!TClassesRegistry::Instance().Find("TestOpenerScreen"))
+      RegisterObjectClass<TOpenerScreen>("TestOpenerScreen");
     Environment().preferencesOverride = engine_->prefs;
     CreateGlobalOptions();
     CreateMultiLanguages();
@@ -62,7 +62,7 @@ class ScreenTest : public PlayerStoreTest {
   void StartGame(const std::string& screens, const std::string& params = "") {
     Ref<IHierStorage> node =
         CreateStorageFromUTF8(R"(<game type="Game"><params>)" + params + R"(</params><gamescreens>
-        <gamescreen type="TestRecordingScreen" name="GS_Opener"><window/></gamescreen>)" +
+        <gamescreen type="TestOpenerScreen" name="GS_Opener"><window/></gamescreen>)" +
                               screens + "</gamescreens></game>");
     ASSERT_TRUE(node);
     Ref<TAbstractObject> object = CreateObjectFromNode(node.get());
@@ -79,7 +79,7 @@ class ScreenTest : public PlayerStoreTest {
   Ref<IWidget> Widget(const std::string& screen, const std::string& path) {
     return Screen(screen)->FindWidget(path);
   }
-  TRecordingScreen* Opener() { return Screen<TRecordingScreen>("GS_Opener"); }
+  TOpenerScreen* Opener() { return Screen<TOpenerScreen>("GS_Opener"); }
   std::string Top() { return game_->GetTopScreenName(); }
   bool Show(const std::string& name, const std::string& params = "") {
     return game_->ShowScreen(name, params.empty() ? nullptr : ParamsFromString(params).get());
