@@ -5,11 +5,17 @@
 
 namespace kalio {
 
-void TKalioGameScreenMain::Show(const IParamCollection* params) {
-  // The check comes after the base has finished showing: a dialog opened
-  // from inside it would be shown before this screen took its cursor and
-  // focus, and would lose them to it.
-  TGameScreen::Show(params);
+void TKalioGameScreenMain::OnShow(const IParamCollection* params) {
+  TGameScreen::OnShow(params);
+  // The greeting is in place before the window appears.
+  CheckProfile(true);
+}
+
+void TKalioGameScreenMain::OnShown(const IParamCollection* params) {
+  TGameScreen::OnShown(params);
+  // The name prompt waits for the window's show effect: only the top screen
+  // is updated, so an effect covered at once would stay half-done, leaving
+  // the menu half-faded over the loading screen's last picture.
   CheckProfile();
 }
 
@@ -30,11 +36,12 @@ void TKalioGameScreenMain::OnChildClosed(const std::string& name, const IParamCo
     owner_->ShowScreen(kHighScoresScreen, ParamsFromString("\\ShowNewRecord=yes").get());
 }
 
-bool TKalioGameScreenMain::CheckProfile() {
+bool TKalioGameScreenMain::CheckProfile(bool greetOnly) {
   if (!owner_) return false;
   TUserProfileCollection* profiles = owner_->GetUserProfiles();
   Ref<IUserProfile> current = profiles ? profiles->GetCurrent() : nullptr;
   if (!current) {
+    if (greetOnly) return false;
     owner_->ShowScreen(kNewUserScreen, ParamsFromString("\\Necessary=yes").get());
     return false;
   }

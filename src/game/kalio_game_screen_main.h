@@ -16,13 +16,14 @@ class TKalioGameScreenMain : public TGameScreen {
   static constexpr const char* kMapScreen = "GS_Map";
   static constexpr const char* kHighScoresScreen = "GS_HighScores";
 
-  void Show(const IParamCollection* params) override;
+  void OnShow(const IParamCollection* params) override;
+  void OnShown(const IParamCollection* params) override;
   void OnChildClosed(const std::string& name, const IParamCollection* params) override;
 
   // With a current profile: the "username" macro, the welcome text and the
   // player's hint setting; true. Without one the new-player dialog opens as
-  // necessary; false.
-  bool CheckProfile();
+  // necessary (unless greetOnly); false.
+  bool CheckProfile(bool greetOnly = false);
 };
 
 }  // namespace kalio

@@ -13,8 +13,21 @@ namespace {
 using testing_support::ButtonXml;
 using testing_support::QueryXml;
 
-const std::string kScreens = R"(
-  <gamescreen type="KalioGameScreenMain" name="GS_Main"><window><widgets>
+// The main window's show effect: four steps of a fade-in.
+const std::string kShowEffect = R"(<effects type="appearance_effects" name="effects" visible="yes"><widgets>
+    <widget type="func_appearance_effect" name="show_effect" visible="no" durationtime="200"
+        surfaceparamname="steps/surface1"><widgets>
+      <widget type="sequience_transition_effect" name="steps" visible="yes" durationtime="200"><widgets>
+        <widget type="surface_widget" name="step0" visible="no" transparentlevel="60" aliases="\surface1=surface"/>
+        <widget type="surface_widget" name="step1" visible="no" transparentlevel="120" aliases="\surface1=surface"/>
+        <widget type="surface_widget" name="step2" visible="no" transparentlevel="180" aliases="\surface1=surface"/>
+        <widget type="surface_widget" name="step3" visible="no" transparentlevel="240" aliases="\surface1=surface"/>
+      </widgets></widget></widgets></widget></widgets></effects>)";
+
+std::string Screens(const std::string& mainEffects) {
+  return R"(
+  <gamescreen type="KalioGameScreenMain" name="GS_Main"><window>)" +
+         mainEffects + R"(<widgets>
     <widget type="text_widget" name="welcome_message" visible="yes" resourcename="font" width="400"
         height="20" text_utf8="%welcome%"/>
   </widgets></window></gamescreen>
@@ -24,9 +37,10 @@ const std::string kScreens = R"(
     <widget type="EditControl" name="edit_name" visible="yes" enabled="yes" tabstop="yes" width="300"
         height="20"><widgets>
       <widget type="text_widget" name="text" visible="yes" resourcename="font" width="300" height="20"/>
-    </widgets></widget>)" + ButtonXml("button_ok", 0) +
-                             ButtonXml("button_cancel", 30) + "</widgets></window></gamescreen>" +
-                             QueryXml("GS_QueryNotUniqueName");
+    </widgets></widget>)" +
+         ButtonXml("button_ok", 0) + ButtonXml("button_cancel", 30) + "</widgets></window></gamescreen>" +
+         QueryXml("GS_QueryNotUniqueName");
+}
 
 class MainScreenTest : public testing_support::ScreenTest {
  protected:
@@ -40,8 +54,9 @@ class MainScreenTest : public testing_support::ScreenTest {
       <string name="welcome">Hello, %username%!</string></strings></lang>)");
     ASSERT_TRUE(MultiLanguages()->LoadFile(lang));
     SetLanguageMacro("username", "");
-    StartGame(kScreens, R"(<param name="ShowHints" value="yes"/>)");
+    StartGame(Screens(MainEffects()), R"(<param name="ShowHints" value="yes"/>)");
   }
+  virtual std::string MainEffects() { return ""; }
   std::string Welcome() { return Widget("GS_Main", "welcome_message")->GetPropertyValue("text").AsString(); }
   std::string ShowHints() { return game_->GetParam("ShowHints").AsString(); }
   TUserProfileCollection* Profiles() { return game_->GetUserProfiles(); }
@@ -56,6 +71,22 @@ TEST_F(MainScreenTest, WithoutAPlayerTheNameDialogOpensAndCannotBeCancelled) {
   // The main screen below keeps its own cursor and activity out of the way.
   EXPECT_FALSE(Screen("GS_Main")->IsActive());
   EXPECT_TRUE(Screen("GS_NewUser")->IsActive());
+}
+
+class MainScreenWithEffectTest : public MainScreenTest {
+ protected:
+  std::string MainEffects() override { return kShowEffect; }
+};
+
+TEST_F(MainScreenWithEffectTest, TheNamePromptWaitsUntilTheMenuHasAppeared) {
+  ASSERT_TRUE(Show("GS_Main"));
+  IWidget* window = Screen("GS_Main")->GetWindowWidget();
+  ASSERT_TRUE(window->GetPropertyValue("applyingeffect").AsBool(false));
+  // Covering the menu now would freeze its fade-in half-way.
+  EXPECT_EQ(Top(), "GS_Main");
+  for (int i = 0; i < 10 && Top() == "GS_Main"; ++i) game_->Update(50);
+  EXPECT_EQ(Top(), "GS_NewUser");
+  EXPECT_FALSE(window->GetPropertyValue("applyingeffect").AsBool(true));
 }
 
 TEST_F(MainScreenTest, TheCurrentPlayerIsGreetedAndBringsTheHintSetting) {
