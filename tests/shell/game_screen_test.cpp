@@ -51,20 +51,28 @@ void RegisterRecordingScreen() {
 
 std::string StackGame() {
   RegisterRecordingScreen();
-  return GameXml(ScreenXml("TestRecordingScreen", "GS_Main",
-                           ButtonXml("button_query", 10, 10,
-                                     R"(actiontype="showgamescreen" gamescreenname="GS_Query")")) +
-                 ScreenXml("GameScreenQueryDialog", "GS_Query",
-                           R"(<widget type="text_widget" name="label_text" visible="yes" text="?"/>)" +
-                               ButtonXml("button_yes", 10, 40) + ButtonXml("button_no", 60, 40),
-                           200, 100, 200, 100) +
-                 ScreenXml("TestRecordingScreen", "GS_A", "", 100, 100, 300, 200) +
-                 ScreenXml("TestRecordingScreen", "GS_B", "", 150, 150, 100, 50) +
-                 ScreenXml("TestRecordingScreen", "GS_Full", "") +
-                 ScreenXml("GameScreen", "GS_Tabs",
-                           ButtonXml("t1", 0, 0, R"(tabstop="yes")") +
-                               ButtonXml("t2", 50, 0, R"(tabstop="yes")", false) +
-                               ButtonXml("t3", 100, 0, R"(tabstop="yes")") + ButtonXml("t4", 150, 0)));
+  return GameXml(
+      ScreenXml(
+          "TestRecordingScreen", "GS_Main",
+          ButtonXml("button_query", 10, 10, R"(actiontype="showgamescreen" gamescreenname="GS_Query")")) +
+      ScreenXml("GameScreenQueryDialog", "GS_Query",
+                R"(<widget type="text_widget" name="label_text" visible="yes" text="?"/>)" +
+                    ButtonXml("button_yes", 10, 40) + ButtonXml("button_no", 60, 40),
+                200, 100, 200, 100) +
+      ScreenXml("TestRecordingScreen", "GS_A", "", 100, 100, 300, 200) +
+      ScreenXml("TestRecordingScreen", "GS_B", "", 150, 150, 100, 50) +
+      ScreenXml("TestRecordingScreen", "GS_Full", "") +
+      R"(<gamescreen type="GameScreenQueryDialog" name="GS_Fading"><window left="100" top="100"><effects><widgets>
+          <widget type="func_appearance_effect" name="hide_effect" durationtime="100"
+              surfaceparamname="snapshot/surface"><widgets>
+            <widget type="surface_widget" name="snapshot" visible="yes"/></widgets></widget>
+          </widgets></effects><widgets>
+          <widget type="rect_widget" name="background" visible="yes" width="50" height="50"/>
+          </widgets></window></gamescreen>)" +
+      ScreenXml("GameScreen", "GS_Tabs",
+                ButtonXml("t1", 0, 0, R"(tabstop="yes")") +
+                    ButtonXml("t2", 50, 0, R"(tabstop="yes")", false) +
+                    ButtonXml("t3", 100, 0, R"(tabstop="yes")") + ButtonXml("t4", 150, 0)));
 }
 
 class ScreenStackTest : public ::testing::Test {
@@ -160,6 +168,28 @@ TEST_F(ScreenStackTest, EachClosedScreenKeepsItsOwnResultWhenHooksCloseMoreScree
   EXPECT_EQ(Recording("GS_A")->closed, (std::vector<TRecordingScreen::Closed>{{"GS_B", "", "GS_B"}}));
   // Told once, with what GS_A closed with.
   EXPECT_EQ(Recording("GS_Main")->closed, (std::vector<TRecordingScreen::Closed>{{"GS_A", "", "GS_A"}}));
+}
+
+TEST_F(ScreenStackTest, AScreenClosedTwiceWhileItsHideEffectRunsKeepsTheFirstResult) {
+  ASSERT_TRUE(stand.Game()->ShowScreen("GS_Fading", nullptr));
+  TGameScreen* fading = stand.Screen("GS_Fading");
+  stand.Frame();
+  auto close = [&](const char* button) {
+    Ref<TParamCollection> result = NewParamCollection();
+    result->Set("Button", Value(button));
+    return stand.Game()->HideScreen(fading, result.get());
+  };
+  EXPECT_TRUE(close("button_first"));
+  // The effect keeps it on top until it has played...
+  EXPECT_EQ(stand.Top(), "GS_Fading");
+  stand.Game()->Update(50);
+  stand.Game()->PostUpdate();
+  EXPECT_EQ(stand.Top(), "GS_Fading");
+  // ...or until a second close cuts it short.
+  EXPECT_TRUE(close("button_second"));
+  EXPECT_EQ(stand.Top(), "GS_Main");
+  EXPECT_EQ(Recording("GS_Main")->closed,
+            (std::vector<TRecordingScreen::Closed>{{"GS_Fading", "button_first", ""}}));
 }
 
 TEST_F(ScreenStackTest, TabMovesTheFocusAlongVisibleTabStopsAndWraps) {
