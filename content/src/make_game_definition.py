@@ -201,7 +201,7 @@ def main_menu():
         button("button_quit", x, 534, "%btn_quit%", actiontype="showgamescreen", gamescreenname="GS_Quit"),
     ]
     musics = '<musics>\n <music name="music_background" resourcename="music_menu"/>\n</musics>'
-    return screen("GameScreen", "GS_Main", kids, extra_window=musics)
+    return screen("KalioGameScreenMain", "GS_Main", kids, extra_window=musics)
 
 
 def volume_row(key, y, label, bar, down, up):

@@ -1,5 +1,7 @@
 #include "game/register_classes.h"
 
+#include "framework/class_registry.h"
+#include "game/kalio_game_screen_main.h"
 #include "shell/register_classes.h"
 
 namespace kalio {
@@ -9,6 +11,7 @@ void RegisterGameClasses() {
   if (done) return;
   done = true;
   RegisterShellClasses();
+  RegisterObjectClass<TKalioGameScreenMain>("KalioGameScreenMain");
 }
 
 }  // namespace kalio

@@ -498,8 +498,22 @@ void TGame::Update(uint32_t deltaMs) {
 void TGame::PostUpdate() {
   for (const Ref<IGameScreenSlave>& screen : ShownScreens()) screen->AddDirtyRects();
   if (border_) border_->AddDirtyRects();
+  TRect area{};
   if (Ref<ICursor> cursor = cursors_->GetCurrent())
-    if (Ref<IWidget> w = cursor->GetWidget()) w->AddDirtyRects(false, false);
+    if (Ref<IWidget> w = cursor->GetWidget()) {
+      w->AddDirtyRects(false, false);
+      area = w->GetRect();
+    }
+  // A cursor's widget is kept invisible (the game draws it, no tree does),
+  // so it reports no areas of its own: the game repaints where the cursor
+  // was and where it is whenever it moves, changes its picture or another
+  // cursor takes over. Otherwise its last picture stays on the screen.
+  if (cursorDirty_ || !(area == cursorArea_)) {
+    AddDirtyRect(cursorArea_);
+    AddDirtyRect(area);
+  }
+  cursorArea_ = area;
+  cursorDirty_ = false;
 }
 
 void TGame::Paint(ISurface* surface, int x, int y) {
@@ -547,6 +561,7 @@ void TGame::UpdateCursorButtons(uint32_t message, bool handled) {
   const bool down = message == kMsgLButtonDown || message == kMsgRButtonDown || message == kMsgMButtonDown;
   const bool up = message == kMsgLButtonUp || message == kMsgRButtonUp || message == kMsgMButtonUp;
   if (!down && !up) return;
+  cursorDirty_ = true;
   Ref<IWidget> pressed = w->FindWidget("pressed");
   Ref<IWidget> unpressed;
   if (pressed)

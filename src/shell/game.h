@@ -196,6 +196,10 @@ class TGame : public TPersistParamsObject,
   bool screenshotRequested_ = false;
   bool plainScreenshot_ = false;
   TScriptPlayer* scriptPlayer_ = nullptr;
+  // Where the cursor was last reported painted, and whether its picture
+  // changed in place (a button pressed or released).
+  TRect cursorArea_{};
+  bool cursorDirty_ = false;
 };
 
 }  // namespace kalio

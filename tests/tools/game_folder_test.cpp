@@ -17,6 +17,7 @@
 #include "platform/audio/fake_audio_backend.h"
 #include "platform/os.h"
 #include "platform/trace_log.h"
+#include "shell/high_scores.h"
 
 namespace kalio {
 namespace {
@@ -83,7 +84,7 @@ TEST_F(GameFolderTest, StartupParametersArePlainAndCarryTheKeys) {
   EXPECT_EQ(env.gameDataKey, KALIO_GAME_DATA_KEY);
   EXPECT_EQ(env.optionsKey, kDefaultOptionsKey);
   EXPECT_EQ(env.usersKey, kDefaultUsersKey);
-  EXPECT_EQ(env.highScoresKey, kDefaultHighScoresKey);
+  EXPECT_EQ(env.highScoresKey, KALIO_HIGHSCORES_KEY);
   EXPECT_EQ(env.recordsKey, kDefaultRecordsKey);
   EXPECT_EQ(env.languageFile, "lang\\default.lng");
   std::string lang;
@@ -107,6 +108,34 @@ TEST_F(GameFolderTest, GeneratedFontsLoadThroughTheEngine) {
     EXPECT_LE(e.rect.bottom, font->GetHeight());
   }
   for (const std::string& line : log) EXPECT_EQ(line.find("Err"), std::string::npos) << line;
+}
+
+TEST_F(GameFolderTest, ShippedHighScoreTableLoadsWithTenFixedEntries) {
+  // A player without a table of their own gets the application folder's.
+  testing::TempAppFolder prefs;
+  Environment().preferencesOverride = prefs.Path();
+  Environment().highScoresKey = KALIO_HIGHSCORES_KEY;
+  EXPECT_EQ(Bytes("highscores.dat").find('<'), std::string::npos) << "highscores.dat is not encrypted";
+  Ref<THighScores> scores = MakeRef<THighScores>(kGameHighScoresDefinition);
+  scores->LoadHighScores(engine.get(), false);
+  TRecordTable* table = scores->FindTable("main");
+  ASSERT_TRUE(table);
+  TRecordCollection* records = table->GetRecords();
+  ASSERT_EQ(records->Count(), 10);
+  for (int i = 0; i < records->Count(); ++i) {
+    Ref<IRecord> record = records->Get(i);
+    EXPECT_GT(record->GetScore(), 0) << i;
+    if (i > 0) {
+      EXPECT_LT(record->GetScore(), records->Get(i - 1)->GetScore()) << i;
+    }
+    EXPECT_EQ(record->GetParams()->GetParamValue("Const", Value("")).AsString(), "yes") << i;
+    EXPECT_FALSE(record->GetParams()->GetParamValue("Player", Value("")).AsString().empty()) << i;
+  }
+  // Read with any other key, the file gives nothing.
+  Environment().highScoresKey = "some other key";
+  Ref<THighScores> wrong = MakeRef<THighScores>(kGameHighScoresDefinition);
+  wrong->LoadHighScores(engine.get(), false);
+  EXPECT_EQ(wrong->FindTable("main")->GetRecords()->Count(), 0);
 }
 
 TEST(GameFolderAudioTest, GeneratedSoundsAndMusicDecode) {

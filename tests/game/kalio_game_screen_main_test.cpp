@@ -1,0 +1,160 @@
+#include "game/kalio_game_screen_main.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "shell/game_screen_new_user.h"
+#include "shell/screen_fixture.h"
+
+namespace kalio {
+namespace {
+
+using testing_support::ButtonXml;
+using testing_support::QueryXml;
+
+// The main window's show effect: four steps of a fade-in.
+const std::string kShowEffect = R"(<effects type="appearance_effects" name="effects" visible="yes"><widgets>
+    <widget type="func_appearance_effect" name="show_effect" visible="no" durationtime="200"
+        surfaceparamname="steps/surface1"><widgets>
+      <widget type="sequience_transition_effect" name="steps" visible="yes" durationtime="200"><widgets>
+        <widget type="surface_widget" name="step0" visible="no" transparentlevel="60" aliases="\surface1=surface"/>
+        <widget type="surface_widget" name="step1" visible="no" transparentlevel="120" aliases="\surface1=surface"/>
+        <widget type="surface_widget" name="step2" visible="no" transparentlevel="180" aliases="\surface1=surface"/>
+        <widget type="surface_widget" name="step3" visible="no" transparentlevel="240" aliases="\surface1=surface"/>
+      </widgets></widget></widgets></widget></widgets></effects>)";
+
+std::string Screens(const std::string& mainEffects) {
+  return R"(
+  <gamescreen type="KalioGameScreenMain" name="GS_Main"><window>)" +
+         mainEffects + R"(<widgets>
+    <widget type="text_widget" name="welcome_message" visible="yes" resourcename="font" width="400"
+        height="20" text_utf8="%welcome%"/>
+  </widgets></window></gamescreen>
+  <gamescreen type="GameScreen" name="GS_Map"><window/></gamescreen>
+  <gamescreen type="GameScreen" name="GS_HighScores"><window/></gamescreen>
+  <gamescreen type="GameScreenNewUser" name="GS_NewUser"><window><widgets>
+    <widget type="EditControl" name="edit_name" visible="yes" enabled="yes" tabstop="yes" width="300"
+        height="20"><widgets>
+      <widget type="text_widget" name="text" visible="yes" resourcename="font" width="300" height="20"/>
+    </widgets></widget>)" +
+         ButtonXml("button_ok", 0) + ButtonXml("button_cancel", 30) + "</widgets></window></gamescreen>" +
+         QueryXml("GS_QueryNotUniqueName");
+}
+
+class MainScreenTest : public testing_support::ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    // The greeting comes from the language file and names the player
+    // through the "username" macro.
+    const std::string lang = (root_ / "app" / "test.lng").string();
+    WriteFile(lang, R"(<lang id="1" name="Test"><strings>
+      <string name="username">guest</string>
+      <string name="welcome">Hello, %username%!</string></strings></lang>)");
+    ASSERT_TRUE(MultiLanguages()->LoadFile(lang));
+    SetLanguageMacro("username", "");
+    StartGame(Screens(MainEffects()), R"(<param name="ShowHints" value="yes"/>)");
+  }
+  virtual std::string MainEffects() { return ""; }
+  std::string Welcome() { return Widget("GS_Main", "welcome_message")->GetPropertyValue("text").AsString(); }
+  std::string ShowHints() { return game_->GetParam("ShowHints").AsString(); }
+  TUserProfileCollection* Profiles() { return game_->GetUserProfiles(); }
+};
+
+TEST_F(MainScreenTest, WithoutAPlayerTheNameDialogOpensAndCannotBeCancelled) {
+  ASSERT_TRUE(Show("GS_Main"));
+  EXPECT_EQ(Top(), "GS_NewUser");
+  EXPECT_FALSE(Screen<TGameScreenNewUser>("GS_NewUser")->IsCancelAllowed());
+  Key(kMsgKeyDown, 27);
+  EXPECT_EQ(Top(), "GS_NewUser");
+  // The main screen below keeps its own cursor and activity out of the way.
+  EXPECT_FALSE(Screen("GS_Main")->IsActive());
+  EXPECT_TRUE(Screen("GS_NewUser")->IsActive());
+}
+
+class MainScreenWithEffectTest : public MainScreenTest {
+ protected:
+  std::string MainEffects() override { return kShowEffect; }
+};
+
+TEST_F(MainScreenWithEffectTest, TheNamePromptWaitsUntilTheMenuHasAppeared) {
+  ASSERT_TRUE(Show("GS_Main"));
+  IWidget* window = Screen("GS_Main")->GetWindowWidget();
+  ASSERT_TRUE(window->GetPropertyValue("applyingeffect").AsBool(false));
+  // Covering the menu now would freeze its fade-in half-way.
+  EXPECT_EQ(Top(), "GS_Main");
+  for (int i = 0; i < 10 && Top() == "GS_Main"; ++i) game_->Update(50);
+  EXPECT_EQ(Top(), "GS_NewUser");
+  EXPECT_FALSE(window->GetPropertyValue("applyingeffect").AsBool(true));
+}
+
+TEST_F(MainScreenTest, TheCurrentPlayerIsGreetedAndBringsTheHintSetting) {
+  struct Case {
+    const char* player;
+    const char* showHints;  // the profile's parameter; nullptr: not set
+    const char* expected;
+  } cases[] = {{"Ann", "no", "no"}, {"Bea", nullptr, "yes"}, {"Cy", "yes", "yes"}};
+  for (const Case& c : cases) {
+    Ref<IUserProfile> profile = Profiles()->GetOrCreate(c.player);
+    if (c.showHints) profile->GetParams()->SetParam("ShowHints", Value(c.showHints));
+    Profiles()->SetCurrent(c.player);
+    ASSERT_TRUE(Show("GS_Main"));
+    EXPECT_EQ(Top(), "GS_Main") << c.player;
+    EXPECT_EQ(Welcome(), std::string("Hello, ") + c.player + "!");
+    EXPECT_EQ(ShowHints(), c.expected) << c.player;
+    // The hint setting is one of the player's saved options.
+    std::string stored;
+    EXPECT_TRUE(GetOption("ShowHints", stored));
+    EXPECT_EQ(stored, c.expected) << c.player;
+    game_->HideScreen(Screen("GS_Main"), nullptr);
+  }
+}
+
+TEST_F(MainScreenTest, TheNewPlayerIsCreatedSelectedSavedAndGreeted) {
+  ASSERT_TRUE(Show("GS_Main"));
+  ASSERT_EQ(Top(), "GS_NewUser");
+  for (char c : std::string("Zoe")) Key(kMsgChar, static_cast<unsigned char>(c));
+  Key(kMsgKeyDown, 13);
+  EXPECT_EQ(Top(), "GS_Main");
+  ASSERT_TRUE(Profiles()->GetCurrent());
+  EXPECT_EQ(Profiles()->GetCurrent()->GetName(), "Zoe");
+  EXPECT_EQ(Welcome(), "Hello, Zoe!");
+  EXPECT_EQ(ShowHints(), "yes");
+  // Saved at once: a fresh store reads the player back as the current one.
+  Ref<TUserProfileCollection> saved = MakeRef<TUserProfileCollection>();
+  saved->LoadUserProfiles(engine_.get());
+  ASSERT_TRUE(saved->GetCurrent());
+  EXPECT_EQ(saved->GetCurrent()->GetName(), "Zoe");
+  EXPECT_EQ(saved->Count(), 1);
+}
+
+TEST_F(MainScreenTest, AScreenClosingAboveRefreshesTheGreetingAndTheMapLeadsToTheScores) {
+  Profiles()->GetOrCreate("Ann");
+  Profiles()->GetOrCreate("Bea")->GetParams()->SetParam("ShowHints", Value("no"));
+  Profiles()->SetCurrent("Ann");
+  ASSERT_TRUE(Show("GS_Main"));
+  ASSERT_EQ(Welcome(), "Hello, Ann!");
+  // Another player chosen while the map was up.
+  ASSERT_TRUE(Show("GS_Map"));
+  Profiles()->SetCurrent("Bea");
+  game_->HideScreen(Screen("GS_Map"), nullptr);
+  EXPECT_EQ(Welcome(), "Hello, Bea!");
+  EXPECT_EQ(ShowHints(), "no");
+  ASSERT_EQ(Top(), "GS_HighScores");
+  ASSERT_TRUE(Screen("GS_HighScores")->ShowParams());
+  EXPECT_EQ(Screen("GS_HighScores")->ShowParams()->GetParamValue("ShowNewRecord", Value("")).AsString(),
+            "yes");
+  // The scores closing only refreshes.
+  game_->HideScreen(Screen("GS_HighScores"), nullptr);
+  EXPECT_EQ(Top(), "GS_Main");
+  // A player deleted elsewhere: the dialog comes back, as necessary.
+  ASSERT_TRUE(Show("GS_Map"));
+  Profiles()->Delete("Bea");
+  game_->HideScreen(Screen("GS_Map"), nullptr);
+  EXPECT_EQ(Top(), "GS_NewUser");
+  EXPECT_FALSE(Screen<TGameScreenNewUser>("GS_NewUser")->IsCancelAllowed());
+}
+
+}  // namespace
+}  // namespace kalio
