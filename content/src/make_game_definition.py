@@ -304,7 +304,9 @@ def high_scores():
                gamescreenname="GS_ClearHighScores"),
         button("button_close", 330, 474, "%btn_close%", small=True, actiontype="closegamescreen"),
     ]
-    return screen("KalioGameScreenHighScores", "GS_HighScores", dialog("large", 104, "%title_highscores%", content))
+    musics = '<musics>\n <music name="music_background" resourcename="music_highscores"/>\n</musics>'
+    return screen("KalioGameScreenHighScores", "GS_HighScores", dialog("large", 104, "%title_highscores%", content),
+                  extra_window=musics)
 
 
 def delete_profile():
