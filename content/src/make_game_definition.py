@@ -1,6 +1,6 @@
 # Writes content/data/ini/Kalio.ini, the game definition: parameters,
 # cursors, resource files, game sounds and every screen up to the main menu.
-# The screens share one look (dimmed backdrop, cream card with a ribbon
+# The screens share one look (a cream card with a ribbon
 # title, pill buttons), so they are built from the small helpers below; the
 # written file is committed and is what the game reads.
 #
@@ -117,17 +117,18 @@ PANELS = {
 
 
 def dialog(panel, top, title, content):
-    """A dialog window body: the dimmed game behind, the card centred across
-    the screen at card top `top`, the ribbon title, then `content` given in
+    """A dialog window body: the card centred across the screen at card top
+    `top`, the ribbon title, then `content` given in
     card coordinates (0, 0 = the card's top-left corner). Everything ends up
     a direct child of the window: the screens find their widgets there and
     only the window's own children take part in the keyboard's tab order."""
     pw, ph, cw, ch = PANELS[panel]
     cx, cy = (1024 - pw) // 2 + 20, top
     ribbon_w = min(cw - 60, 360)
-    dim = W("rect_widget", "dim", anchor_left=0, anchor_top=0, width=1024, height=768, color="$50402030",
-            visible="yes", mousestop="yes")
-    out = [dim, image("panel", f"img_panel_{panel}", cx - 20, cy - 30, pw, ph),
+    # No full-screen backdrop: a screen whose window covers the whole screen
+    # hides the screens below it from drawing, so a translucent backdrop would
+    # be painted over its own last frame wherever something changes.
+    out = [image("panel", f"img_panel_{panel}", cx - 20, cy - 30, pw, ph),
            text("title", "font_title", cx + (cw - ribbon_w) // 2, cy - 16, ribbon_w, 54, title, z=1)]
     for w in content:
         w.a["anchor_left"] = w.a.get("anchor_left", 0) + cx
@@ -221,13 +222,13 @@ def volume_row(key, y, label, bar, down, up):
 
 def options():
     content = [
-        checkbox("checkbox_screenmode", 60, 44, "%opt_fullscreen%"),
-        checkbox("checkbox_widescreenmode", 60, 96, "%opt_widescreen%"),
-        checkbox("checkbox_showhints", 60, 148, "%opt_showhints%"),
+        checkbox("checkbox_screenmode", 60, 60, "%opt_fullscreen%"),
+        checkbox("checkbox_widescreenmode", 60, 108, "%opt_widescreen%"),
+        checkbox("checkbox_showhints", 60, 156, "%opt_showhints%"),
     ]
-    content += volume_row("sound", 212, "%opt_sound%", "bar_soundvolume", "button_volumesound_down",
+    content += volume_row("sound", 218, "%opt_sound%", "bar_soundvolume", "button_volumesound_down",
                           "button_volumesound_up")
-    content += volume_row("music", 276, "%opt_music%", "bar_musicvolume", "button_volumemusic_down",
+    content += volume_row("music", 278, "%opt_music%", "bar_musicvolume", "button_volumemusic_down",
                           "button_volumemusic_up")
     content.append(button("button_close", 154, 348, "%btn_close%"))
     return screen("KalioGameScreenOptions", "GS_Options", dialog("medium", 174, "%title_options%", content))
