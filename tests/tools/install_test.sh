@@ -39,9 +39,21 @@ for path in 'data\res\fonts.xml' 'data\ini\startupParams.ini' 'data\Fonts\FONT_B
 done
 
 # The installed game, started through the link, runs from its own folder.
+# It plays from the pack through the logos and the loading screen to the
+# name prompt.
 mkdir -p "$WORK/xdg"
+cat >"$WORK/packed.script" <<'SCRIPT'
+wait 1500
+expect-screen GS_SplashLogos
+wait 7500
+expect-screen GS_Splash
+clickwidget window:/button_play
+wait 1500
+expect-screen GS_NewUser
+quit
+SCRIPT
 XDG_DATA_HOME="$WORK/xdg" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$WORK/prefix/bin/corvalindor" --headless \
-  >"$WORK/run.log" 2>&1
+  --script "$WORK/packed.script" >"$WORK/run.log" 2>&1
 check "headless run exit" "0" "$?"
 check "log beside the executable" "yes" "$(grep -q 'TEngine.Done complete' "$APP/log.txt" 2>/dev/null && echo yes)"
 
