@@ -213,10 +213,15 @@ void TGame::DoLoad(IHierStorage* node) {
 
 void TGame::DoSave(IHierStorage* node) {
   TPersistParamsObject::DoSave(node);
-  WriteString(node, "splashlogosgs", splashLogosGs_, false);
-  WriteString(node, "splashgs", splashGs_, false);
-  WriteString(node, "closequerygs", closeQueryGs_, false);
-  WriteString(node, "maings", mainGs_, false);
+  // An empty name is left out. (Writing "only when it differs" would test a
+  // fresh node, where every name reads back as itself, and write nothing.)
+  auto writeName = [node](const char* name, const std::string& value) {
+    if (!value.empty()) WriteString(node, name, value, true);
+  };
+  writeName("splashlogosgs", splashLogosGs_);
+  writeName("splashgs", splashGs_);
+  writeName("closequerygs", closeQueryGs_);
+  writeName("maings", mainGs_);
   SaveObjectChild(&GlobalOverlays(), node, "global_replaceable_object_params");
   if (customSettings_) SaveObjectChild(customSettings_.get(), node, "custom_settings");
   SaveObjectChild(cursors_.get(), node, "cursors");
@@ -371,6 +376,7 @@ void TGame::Done() {
   if (engine_)
     for (const Ref<TResourceFile>& file : resourceFiles_->Files()) engine_->RemoveResources(file->GetName());
   border_.reset();
+  cursorWidget_.reset();
   engine_ = nullptr;
 }
 
@@ -499,20 +505,29 @@ void TGame::PostUpdate() {
   for (const Ref<IGameScreenSlave>& screen : ShownScreens()) screen->AddDirtyRects();
   if (border_) border_->AddDirtyRects();
   TRect area{};
+  Ref<IWidget> shown;
+  bool changed = false;
   if (Ref<ICursor> cursor = cursors_->GetCurrent())
     if (Ref<IWidget> w = cursor->GetWidget()) {
+      // Read before AddDirtyRects clears it: an invisible widget reports
+      // nothing for its own change, a group only marks itself dirty.
+      changed = w->IsChanged();
       w->AddDirtyRects(false, false);
+      changed = changed || w->IsDirty();
       area = w->GetRect();
+      shown = w;
     }
   // A cursor's widget is kept invisible (the game draws it, no tree does),
   // so it reports no areas of its own: the game repaints where the cursor
-  // was and where it is whenever it moves, changes its picture or another
-  // cursor takes over. Otherwise its last picture stays on the screen.
-  if (cursorDirty_ || !(area == cursorArea_)) {
+  // was and where it is whenever it moves, changes its picture (a button,
+  // an animation step) or another cursor takes over. Otherwise its last
+  // picture stays on the screen.
+  if (cursorDirty_ || changed || shown != cursorWidget_ || !(area == cursorArea_)) {
     AddDirtyRect(cursorArea_);
     AddDirtyRect(area);
   }
   cursorArea_ = area;
+  cursorWidget_ = shown;
   cursorDirty_ = false;
 }
 

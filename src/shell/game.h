@@ -200,6 +200,8 @@ class TGame : public TPersistParamsObject,
   // changed in place (a button pressed or released).
   TRect cursorArea_{};
   bool cursorDirty_ = false;
+  // The widget drawn as the cursor last frame.
+  Ref<IWidget> cursorWidget_;
 };
 
 }  // namespace kalio

@@ -25,7 +25,12 @@ std::string Screen(const std::string& name, const std::string& attrs, int w, int
 const std::string kCursors = R"(<cursors default_cursor_name="arrow">
     <cursor name="arrow"><widget type="rect_widget" name="picture" visible="yes" width="12" height="12"
         color="$FFFF0000"/></cursor>
-    <cursor name="none"><widget type="group_widget" name="nothing" visible="no"/></cursor></cursors>)";
+    <cursor name="none"><widget type="group_widget" name="nothing" visible="no"/></cursor>
+    <cursor name="glow"><widget type="group_widget" name="frame" width="12" height="12"><widgets>
+      <widget type="rect_widget" name="picture" visible="yes" width="12" height="12" color="$FFFF0000"/>
+      </widgets></widget></cursor>
+    <cursor name="blue"><widget type="rect_widget" name="picture" visible="yes" width="12" height="12"
+        color="$FF0000FF"/></cursor></cursors>)";
 
 class CursorPaintTest : public ::testing::Test {
  protected:
@@ -44,6 +49,11 @@ class CursorPaintTest : public ::testing::Test {
   bool ArrowAt(int x, int y) {
     const uint32_t pixel = stand_.engine->ScreenSurface()->GetPixel(x, y);
     return ((pixel >> 16) & 0xFF) > 0x80 && ((pixel >> 8) & 0xFF) < 0x80;
+  }
+  // Blue where the arrow is red (and the screen green).
+  bool BlueAt(int x, int y) {
+    const uint32_t pixel = stand_.engine->ScreenSurface()->GetPixel(x, y);
+    return (pixel & 0xFF) > 0x80 && ((pixel >> 16) & 0xFF) < 0x80 && ((pixel >> 8) & 0xFF) < 0x80;
   }
   void MoveTo(int x, int y) {
     stand_.platform.cursor = {x, y};
@@ -76,6 +86,35 @@ TEST_F(CursorPaintTest, TheOldPlaceIsRepaintedWhenTheCursorMovesOrIsReplaced) {
   MoveTo(500, 50);
   EXPECT_FALSE(ArrowAt(305, 205));
   EXPECT_TRUE(ArrowAt(505, 55));
+}
+
+TEST_F(CursorPaintTest, ACursorWhosePictureChangesInPlaceIsRepainted) {
+  // How the picture changes while the pointer stands still: an animation
+  // step of the cursor itself, of a part of it, or another cursor of the
+  // same size taking over.
+  struct Case {
+    const char* cursor;
+    const char* changing;  // the widget given a new colour; none: switch to "blue"
+  } cases[] = {{"arrow", nullptr}, {"glow", "picture"}, {"arrow", "picture"}};
+  TCursorCollection* cursors = stand_.Game()->GetCursors();
+  for (int i = 0; i < 3; ++i) {
+    const Case& c = cases[i];
+    ASSERT_TRUE(cursors->SetCurrent(c.cursor));
+    MoveTo(200 + 30 * i, 300);
+    const int x = 205 + 30 * i;
+    ASSERT_TRUE(ArrowAt(x, 305)) << c.cursor;
+    stand_.Frame();
+    if (c.changing) {
+      Ref<IWidget> w = cursors->GetCurrent()->GetWidget();
+      Ref<IWidget> part = KeysEqual(w->GetName(), c.changing) ? w : w->FindWidget(c.changing);
+      ASSERT_TRUE(part) << c.cursor;
+      part->SetPropertyValue("color", Value(static_cast<int64_t>(0xFF0000FFu)));
+    } else {
+      ASSERT_TRUE(cursors->SetCurrent("blue"));
+    }
+    stand_.Frame();
+    EXPECT_TRUE(BlueAt(x, 305)) << c.cursor << " " << (c.changing ? c.changing : "switch");
+  }
 }
 
 }  // namespace

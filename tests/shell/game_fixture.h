@@ -14,6 +14,7 @@
 #include "engine/engine_fixture.h"
 #include "engine/engine_settings.h"
 #include "engine/global_options.h"
+#include "engine/sound_manager.h"
 #include "framework/log_capture.h"
 #include "platform/os.h"
 #include "platform/trace_log.h"
@@ -54,7 +55,9 @@ inline std::string GameXml(const std::string& screens,
 
 class GameStand {
  public:
-  explicit GameStand(const std::string& gameXml) : app_(gameXml) {
+  // soundManager: one to stand in for the engine's own (which plays on no
+  // device here).
+  explicit GameStand(const std::string& gameXml, Ref<ISoundManager> soundManager = nullptr) : app_(gameXml) {
     Environment() = EngineEnvironment();
     Environment().gameDataKey.clear();
     Environment().preferencesOverride = prefs_.Path();
@@ -63,6 +66,7 @@ class GameStand {
     CreateGlobalOptions();
     EngineDeps deps;
     deps.platform = &platform;
+    deps.soundManager = std::move(soundManager);
     engine = MakeRef<TEngine>(deps);
   }
   ~GameStand() {

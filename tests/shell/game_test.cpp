@@ -7,8 +7,11 @@
 #include <sstream>
 
 #include "engine/image_decoders.h"
+#include "engine/sound_manager.h"
 #include "engine/surface.h"
+#include "framework/class_registry.h"
 #include "game_fixture.h"
+#include "shell/custom_settings.h"
 #include "shell/game_screen.h"
 
 namespace kalio {
@@ -248,6 +251,203 @@ TEST_F(ScreenshotTest, AnApplicationFolderThatCannotBeWrittenSendsScreenshotsToT
   stand.Game()->Paint(surface.get(), 0, 0);
   EXPECT_TRUE(std::filesystem::exists(stand.PrefsPath() + "screenshot0.jpg"));
   EXPECT_FALSE(std::filesystem::exists(stand.AppPath() + "missing"));
+}
+
+// What the screens of the game are asked to do, in order.
+std::vector<std::string>& Journal() {
+  static std::vector<std::string> journal;
+  return journal;
+}
+
+class TJournalScreen : public TGameScreen {
+ public:
+  void Update(int dt) override {
+    Journal().push_back("update " + GetName());
+    TGameScreen::Update(dt);
+  }
+  void Draw(ISurface* surface, int x, int y) override {
+    Journal().push_back("draw " + GetName());
+    TGameScreen::Draw(surface, x, y);
+  }
+  bool HandleMouse(uint32_t message, TPoint point, uint64_t flags) override {
+    Journal().push_back("mouse " + GetName());
+    return TGameScreen::HandleMouse(message, point, flags);
+  }
+  bool HandleKey(uint32_t message, uint64_t key, int64_t flags) override {
+    Journal().push_back("key " + GetName());
+    return TGameScreen::HandleKey(message, key, flags);
+  }
+};
+
+void RegisterJournalScreen() {
+  if (!TClassesRegistry::Instance().Find("TestJournalScreen"))
+    RegisterObjectClass<TJournalScreen>("TestJournalScreen");
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST(BorderScreenTest, DrawnOverTheStackUpdatedAfterTheLogosAndNeverGivenInput) {
+  RegisterJournalScreen();
+  GameStand stand(GameXml(ScreenXml("GameScreenSplashLogos", "GS_SplashLogos", "") +
+                              ScreenXml("TestJournalScreen", "GS_Main", "") +
+                              ScreenXml("TestJournalScreen", "GS_Border", "", 0, 0, 640, 20),
+                          R"(splashgs="")"));
+  stand.Start();
+  ASSERT_TRUE(stand.Game()->InLogoPhase());
+  ASSERT_NE(stand.Game()->BorderScreen(), nullptr);
+  // Shown, yet no part of the stack.
+  EXPECT_TRUE(stand.Game()->BorderScreen()->IsVisible());
+  EXPECT_FALSE(stand.Game()->IsShown("GS_Border"));
+  EXPECT_EQ(stand.Top(), "GS_SplashLogos");
+
+  Journal().clear();
+  stand.Frame();
+  EXPECT_FALSE(Has(Journal(), "update GS_Border"));
+  stand.Screen("GS_SplashLogos")->OnEvent(nullptr, kEventSequenceEnd, nullptr);
+  stand.Frame();
+  ASSERT_EQ(stand.Top(), "GS_Main");
+  Journal().clear();
+  stand.Game()->Update(8);
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"update GS_Main", "update GS_Border"}));
+
+  // Over a screen that fills the display, the border is still drawn, last.
+  Ref<ISurface> surface = stand.engine->CreateSurface();
+  surface->SetSize(640, 480);
+  Journal().clear();
+  stand.Game()->Paint(surface.get(), 0, 0);
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"draw GS_Main", "draw GS_Border"}));
+
+  Journal().clear();
+  stand.Game()->MouseEvent(kMsgLButtonDown, TPoint{5, 5}, 1);
+  stand.Game()->KeyEvent(kMsgKeyUp, 9, 0);
+  EXPECT_EQ(Journal(), (std::vector<std::string>{"mouse GS_Main", "key GS_Main"}));
+  EXPECT_EQ(stand.Top(), "GS_Main");
+}
+
+// Stands in for the engine's sound manager and records what the screens ask
+// of their sounds.
+class TRecordingSoundManager : public TSoundManager {
+ public:
+  TRecordingSoundManager() : TSoundManager(nullptr) {}
+  void PauseScreenSounds(const std::string& name) override { calls.push_back("pause " + name); }
+  void ResumeScreenSounds(const std::string& name) override { calls.push_back("resume " + name); }
+  void StopScreenSounds(const std::string& name) override { calls.push_back("stop " + name); }
+  std::vector<std::string> calls;
+};
+
+TEST(ScreenSoundsTest, CoveredScreensPauseTheirSoundsAndHiddenOnesStopThem) {
+  auto sounds = MakeRef<TRecordingSoundManager>();
+  GameStand stand(GameXml(ScreenXml("GameScreen", "GS_Main", "") +
+                          ScreenXml("GameScreen", "GS_A", "", 100, 100, 300, 200) +
+                          ScreenXml("GameScreen", "GS_B", "", 150, 150, 100, 50)),
+                  sounds);
+  stand.Start();
+  ASSERT_EQ(stand.Top(), "GS_Main");
+  sounds->calls.clear();
+  ASSERT_TRUE(stand.Game()->ShowScreen("GS_A", nullptr));
+  ASSERT_TRUE(stand.Game()->ShowScreen("GS_B", nullptr));
+  EXPECT_EQ(sounds->calls, (std::vector<std::string>{"pause GS_Main", "pause GS_A"}));
+
+  // Only the top screen can be hidden: a refused hide touches no sound.
+  sounds->calls.clear();
+  EXPECT_FALSE(stand.Game()->HideScreen(stand.Screen("GS_A"), nullptr));
+  EXPECT_TRUE(sounds->calls.empty());
+
+  ASSERT_TRUE(stand.Game()->HideScreen(stand.Screen("GS_B"), nullptr));
+  EXPECT_EQ(sounds->calls, (std::vector<std::string>{"stop GS_B", "resume GS_A"}));
+  sounds->calls.clear();
+  ASSERT_TRUE(stand.Game()->HideScreen(stand.Screen("GS_A"), nullptr));
+  EXPECT_EQ(sounds->calls, (std::vector<std::string>{"stop GS_A", "resume GS_Main"}));
+}
+
+Ref<TGame> GameFromXml(const std::string& xml) {
+  Ref<IHierStorage> node = CreateStorageFromUTF8(xml);
+  if (!node) return nullptr;
+  Ref<TAbstractObject> object = CreateObjectFromNode(node.get());
+  return Ref<TGame>(dynamic_cast<TGame*>(object.get()));
+}
+
+std::string SavedXml(TGame* game) {
+  Ref<IHierStorageRoot> doc = CreateRootStorage("game");
+  SaveObject(game, doc->Root().get());
+  return doc->Root()->GetXml();
+}
+
+std::vector<std::string> AttributeNames(const std::string& xml) {
+  Ref<IHierStorage> node = CreateStorageFromUTF8(xml);
+  std::vector<std::string> names;
+  for (int i = 0; node && i < node->GetValueCount(); ++i) names.push_back(node->GetValueName(i));
+  return names;
+}
+
+TEST(GameDefinitionSaveTest, WritesTheNamesInLoadOrderAndLoadsBackToTheSameGame) {
+  const std::string definition =
+      R"(<game name="g" type="Game" splashlogosgs="GS_Logos" splashgs="GS_Start" closequerygs="GS_Leave"
+          maings="GS_Salon"><params><param name="MusicVolume" value="30"/></params>
+        <gamescreens><gamescreen type="GameScreen" name="GS_Salon"><window/></gamescreen></gamescreens>
+        <sounds><sound name="click" resourcename="snd_click"/></sounds>
+        <resourcefiles><resourcefile name="menu" filename="data\ini\menu.xml" loadmode="synch"/>
+          <resourcefile name="level" filename="data\ini\level.xml"/></resourcefiles>
+        <cursors default_cursor_name="arrow"><cursor name="arrow" hotspotx="1"><widget type="rect_widget"
+          name="a" width="4" height="4"/></cursor></cursors>
+        <custom_settings><custom_setting name="patch" filename="data\ini\patch.xml"/></custom_settings>
+      </game>)";
+  Ref<TGame> game = GameFromXml(definition);
+  ASSERT_TRUE(game);
+  const std::string saved = SavedXml(game.get());
+
+  const std::vector<std::string> attributes = AttributeNames(saved);
+  const std::vector<std::string> screenNames = {"splashlogosgs", "splashgs", "closequerygs", "maings"};
+  std::vector<std::string> written;
+  for (const std::string& name : attributes)
+    if (std::find(screenNames.begin(), screenNames.end(), name) != screenNames.end()) written.push_back(name);
+  EXPECT_EQ(written, screenNames) << saved;
+
+  size_t last = 0;
+  for (const char* child : {"<params", "<global_replaceable_object_params", "<custom_settings", "<cursors",
+                            "<resourcefiles", "<sounds", "<gamescreens"}) {
+    const size_t at = saved.find(child);
+    ASSERT_NE(at, std::string::npos) << child << " in " << saved;
+    EXPECT_GT(at, last) << child << " in " << saved;
+    last = at;
+  }
+
+  Ref<TGame> again = GameFromXml(saved);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->MainScreenName(), "GS_Salon");
+  EXPECT_EQ(again->SplashScreenName(), "GS_Start");
+  EXPECT_EQ(again->GetParam("MusicVolume").AsString(), "30");
+  ASSERT_TRUE(again->GetScreens()->Get(Value("GS_Salon")));
+  ASSERT_TRUE(again->GetSounds() && again->GetSound("click"));
+  ASSERT_TRUE(again->GetCustomSettings());
+  EXPECT_EQ(again->GetCustomSettings()->Count(), 1);
+  std::vector<std::string> files;
+  for (const Ref<TResourceFile>& f : again->GetResourceFiles()->Files())
+    files.push_back(f->GetName() + "=" + f->GetFileName() +
+                    (f->GetLoadMode() == TResourceFile::Synch ? ",synch" : ",asynch"));
+  EXPECT_EQ(files, (std::vector<std::string>{"menu=data\\ini\\menu.xml,synch",
+                                             "level=data\\ini\\level.xml,asynch"}));
+  Ref<ICursor> arrow = again->GetCursors()->Get(Value("arrow"));
+  ASSERT_TRUE(arrow);
+  EXPECT_EQ(arrow->GetHotspot().x, 1);
+  // Nothing is lost or added on a second pass.
+  EXPECT_EQ(SavedXml(again.get()), saved);
+}
+
+TEST(GameDefinitionSaveTest, EmptyScreenNamesAndAbsentOptionalChildrenAreLeftOut) {
+  Ref<TGame> game = GameFromXml(
+      R"(<game name="g" type="Game" splashlogosgs="" splashgs="" closequerygs="GS_Quit" maings="GS_Main"/>)");
+  ASSERT_TRUE(game);
+  const std::string saved = SavedXml(game.get());
+  const std::vector<std::string> attributes = AttributeNames(saved);
+  EXPECT_FALSE(Has(attributes, "splashlogosgs")) << saved;
+  EXPECT_FALSE(Has(attributes, "splashgs")) << saved;
+  EXPECT_TRUE(Has(attributes, "closequerygs")) << saved;
+  EXPECT_TRUE(Has(attributes, "maings")) << saved;
+  EXPECT_EQ(saved.find("<custom_settings"), std::string::npos);
+  EXPECT_EQ(saved.find("<sounds"), std::string::npos);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "engine/resource_interfaces.h"
 #include "game_fixture.h"
 #include "shell/custom_settings.h"
 #include "shell/game_screen_splash.h"
@@ -153,6 +154,37 @@ TEST(CustomSettingsTest, CommandsPatchParametersAndWidgetsAfterLoading) {
                             "Exception: ",
                             0) == 0;
   EXPECT_TRUE(brokenLogged);
+}
+
+TEST(CustomSettingsTest, LoadResourceCommandDefinesItsResourcesInTheNamedGroup) {
+  const std::string settings = R"(<custom_settings>
+      <custom_setting name="extra" filename="data\ini\extra.xml"/></custom_settings>)";
+  GameStand stand(
+      GameXml(ScreenXml("GameScreen", "GS_Main", ""), R"(splashlogosgs="" splashgs="")", "", settings));
+  std::ofstream(stand.AppPath() + "data/ini/extra.xml") << R"(<settings><commands>
+      <command type="load_resource_command" groupname="bonus">
+        <storage_string><![CDATA[<resources><content>
+          <resource name="bonus_a" type="ImageResource" file="a"/>
+          <resource name="bonus_b" type="ImageResource" file="b" loadbydemand="yes"/>
+        </content></resources>]]></storage_string>
+      </command>
+      <command type="load_resource_command" groupname="broken">
+        <storage_string><![CDATA[<resources><content>]]></storage_string>
+      </command>
+      </commands></settings>)";
+  stand.Start();
+  for (const char* name : {"bonus_a", "bonus_b"}) {
+    Ref<IResource> r = stand.engine->GetResource(name);
+    ASSERT_TRUE(r) << name;
+    EXPECT_EQ(r->GetGroup(), "bonus") << name;
+  }
+  // Loaded at once unless on demand, and unloaded with the group.
+  EXPECT_FALSE(stand.engine->GetResource("bonus_a")->IsUnloaded());
+  EXPECT_TRUE(stand.engine->GetResource("bonus_b")->IsUnloaded());
+  stand.engine->UnloadResources("bonus");
+  EXPECT_TRUE(stand.engine->GetResource("bonus_a")->IsUnloaded());
+  // A definition text that does not parse adds nothing and the game runs.
+  EXPECT_EQ(stand.Top(), "GS_Main");
 }
 
 }  // namespace
