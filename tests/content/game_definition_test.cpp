@@ -126,8 +126,10 @@ class GameDefinitionTest : public testing::Test {
 // Every resource comes from a source the build turns into its file.
 TEST_F(GameDefinitionTest, EveryResourceFileHasItsSource) {
   const fs::path content = ContentFolder();
-  const std::map<std::string, std::pair<std::string, std::string>> sources = {
-      {"png", {"art", ".svg"}}, {"wav", {"sounds", ".sfx"}}, {"ogg", {"music", ".score"}}, {"mod", {"music", ".score"}}};
+  const std::map<std::string, std::pair<std::string, std::string>> sources = {{"png", {"art", ".svg"}},
+                                                                              {"wav", {"sounds", ".sfx"}},
+                                                                              {"ogg", {"music", ".score"}},
+                                                                              {"mod", {"music", ".score"}}};
   for (const auto& [name, file] : files_) {
     auto [path, ext] = SplitDataPath(file);
     auto it = sources.find(ext);
