@@ -135,6 +135,10 @@ void TGameScreen::Show(const IParamCollection* params) {
 void TGameScreen::Hide() {
   showparams_.reset();
   PlayHideEffects();
+  // A control still held down (the screen closed by a key or by the game
+  // meanwhile) is let go: kept pressed, it would act on the next mouse-up or
+  // follow the bare mouse when the screen comes back.
+  if (Ref<IWidget> old = std::move(capture_)) old->OnCaptureLost();
   if (Ref<IWidget> old = std::move(focus_)) old->OnFocusLost();
   if (window_) window_->SetVisible(false);
   if (cursorSaved_ && owner_) {

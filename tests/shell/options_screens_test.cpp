@@ -110,5 +110,29 @@ TEST_F(OptionsScreenTest, ChangesGoThroughTheGameIntoTheOptionsFile) {
   EXPECT_EQ(Top(), "GS_Opener");
 }
 
+TEST_F(OptionsScreenTest, ASliderHeldWhenTheScreenClosesIsLetGo) {
+  StartGame(R"(<gamescreen type="GameScreenOptions" name="GS_Options"><window><widgets>
+      <widget type="TrackBarControl" name="trackbar_soundvolume" visible="yes" mousestop="yes" enabled="yes"
+          max="100" width="110" height="10" anchor_top="40"><widgets>
+        <widget type="rect_widget" name="image_slider" visible="yes" width="10" height="10"/>
+      </widgets></widget></widgets></window></gamescreen>)",
+            R"(<param name="SoundVolume" value="0"/>)");
+  ASSERT_TRUE(Show("GS_Options"));
+  game_->Update(TGameScreen::kInputGateMs);
+  // The player grabs the slider and leaves with Escape before letting go.
+  ASSERT_TRUE(game_->MouseEvent(kMsgLButtonDown, TPoint{5, 45}, 1));
+  Key(kMsgKeyDown, 27);
+  ASSERT_EQ(Top(), "GS_Opener");
+  auto* bar = dynamic_cast<TControlWidget*>(Widget("GS_Options", "trackbar_soundvolume").get());
+  ASSERT_NE(bar, nullptr);
+  EXPECT_FALSE(bar->IsPressed());
+  // Back in the options, the mouse only passes over the bar.
+  ASSERT_TRUE(Show("GS_Options"));
+  game_->Update(TGameScreen::kInputGateMs);
+  game_->MouseEvent(kMsgMouseMove, TPoint{60, 45}, 0);
+  EXPECT_EQ(bar->GetPropertyValue("position").AsInt(), 0);
+  EXPECT_EQ(Option("SoundVolume"), "0");
+}
+
 }  // namespace
 }  // namespace kalio
