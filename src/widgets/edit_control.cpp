@@ -149,7 +149,11 @@ void TEditControl::HandleChar(uint64_t code) {
     defaultValue_ = false;
   }
   if (code == platform::kPasteCharacter) return Paste();
-  InsertChar(static_cast<char16_t>(code & 0xFF));
+  // A character is one byte of the code page. One beyond it is left out, as
+  // when pasted: cut down to its low byte it would become another letter
+  // (U+0142 a "B", each half of a surrogate pair some ASCII sign).
+  if (code > 0xFF) return;
+  InsertChar(static_cast<char16_t>(code));
 }
 
 bool TEditControl::InsertChar(char16_t c) {

@@ -640,6 +640,10 @@ TEST(EditControlTest, PasteInsertsTheFilteredClipboardUpToMax) {
   s.control->HandleKey(kMsgChar, 8, 0);
   s.control->HandleKey(kMsgChar, '%', 0);
   s.control->HandleKey(kMsgChar, '\t', 0);
+  // So do typed ones beyond the code page, which share their low byte with
+  // letters the font has (U+0161 with "a", a surrogate half with "b").
+  s.control->HandleKey(kMsgChar, 0x161, 0);
+  s.control->HandleKey(kMsgChar, 0xDC62, 0);
   EXPECT_EQ(s.control->GetPropertyValue("text_utf8").AsString(), "abcde");
   // Pasting at the caret, into a full value, and from an empty clipboard.
   s.control->HandleKey(kMsgKeyDown, 36, 0);
@@ -650,7 +654,7 @@ TEST(EditControlTest, PasteInsertsTheFilteredClipboardUpToMax) {
   s.engine.clipboard.clear();
   s.control->HandleKey(kMsgChar, platform::kPasteCharacter, 0);
   EXPECT_EQ(s.control->GetPropertyValue("text_utf8").AsString(), "habcde");
-  EXPECT_EQ(s.screen->events.size(), 7u);
+  EXPECT_EQ(s.screen->events.size(), 9u);
 }
 
 // A text "abc" shown letter by letter: each letter a text widget inside a
