@@ -369,7 +369,8 @@ void TGame::Done() {
   shown_.clear();
   for (int i = 0; i < screens_->Count(); ++i)
     if (Ref<IGameScreenSlave> screen = screens_->Get(Value(i))) screen->ReleaseWidgets();
-  if (userProfiles_) userProfiles_->SaveUserProfiles(engine_);
+  // Without Init nothing was loaded and there is no engine to save through.
+  if (userProfiles_ && engine_) userProfiles_->SaveUserProfiles(engine_);
   userProfiles_ = MakeRef<TUserProfileCollection>();
   levelRecords_.reset();
   highScores_.reset();

@@ -450,5 +450,14 @@ TEST(GameDefinitionSaveTest, EmptyScreenNamesAndAbsentOptionalChildrenAreLeftOut
   EXPECT_EQ(saved.find("<sounds"), std::string::npos);
 }
 
+// A game whose Init never ran has loaded no profiles and has no engine:
+// shutting it down must neither crash nor write a player file.
+TEST(GameShutdownTest, DoneWithoutInitSavesNothing) {
+  Ref<TGame> game = GameFromXml(R"(<game name="g" type="Game"/>)");
+  ASSERT_TRUE(game);
+  game->Done();
+  game->Done();
+}
+
 }  // namespace
 }  // namespace kalio
