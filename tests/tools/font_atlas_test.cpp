@@ -15,7 +15,7 @@ const char* const kBodyFace = "/usr/share/fonts/truetype/quicksand/Quicksand-Med
 FontAtlas Render(const std::string& fontText) {
   FontAtlas atlas;
   std::string error;
-  EXPECT_TRUE(RenderFontAtlas(ParseFontSpec(fontText, ""), atlas, error)) << error;
+  EXPECT_TRUE(RenderFontAtlas(ParseFontRecipe(fontText, ""), atlas, error)) << error;
   return atlas;
 }
 
@@ -126,7 +126,7 @@ TEST(FontAtlasTest, FaultyDescriptionsAreRefusedWithTheReason) {
   };
   for (const Case& c : cases) {
     try {
-      ParseFontSpec(c.text, "");
+      ParseFontRecipe(c.text, "");
       ADD_FAILURE() << "accepted: " << c.text;
     } catch (const std::runtime_error& e) {
       EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
@@ -134,16 +134,16 @@ TEST(FontAtlasTest, FaultyDescriptionsAreRefusedWithTheReason) {
   }
   FontAtlas atlas;
   std::string error;
-  FontSpec missing;
+  FontRecipe missing;
   missing.file = "/nonexistent/face.ttf";
   EXPECT_FALSE(RenderFontAtlas(missing, atlas, error));
   EXPECT_NE(error.find("/nonexistent/face.ttf"), std::string::npos);
 }
 
 TEST(FontAtlasTest, RelativeFacePathsAreTakenFromTheDescriptionsFolder) {
-  EXPECT_EQ(ParseFontSpec("file = faces/a.ttf", "/src/fonts").file, "/src/fonts/faces/a.ttf");
-  EXPECT_EQ(ParseFontSpec("file = /abs/a.ttf  # comment", "/src/fonts").file, "/abs/a.ttf");
-  EXPECT_EQ(ParseFontSpec("file = a.ttf\nextra = \xE2\x80\x99\xC5\x93", "").extra, U"\u2019\u0153");
+  EXPECT_EQ(ParseFontRecipe("file = faces/a.ttf", "/src/fonts").file, "/src/fonts/faces/a.ttf");
+  EXPECT_EQ(ParseFontRecipe("file = /abs/a.ttf  # comment", "/src/fonts").file, "/abs/a.ttf");
+  EXPECT_EQ(ParseFontRecipe("file = a.ttf\nextra = \xE2\x80\x99\xC5\x93", "").extra, U"\u2019\u0153");
 }
 
 }  // namespace

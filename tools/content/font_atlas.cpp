@@ -103,35 +103,35 @@ void Blur(std::vector<float>& plane, int w, int h, int radius) {
 
 }  // namespace
 
-FontSpec ParseFontSpec(const std::string& text, const std::string& baseFolder) {
-  const Recipe recipe = ParseRecipe(text);
-  if (recipe.sections.size() > 1) throw std::runtime_error("a font file has no sections");
-  const RecipeSection& s = recipe.Head();
-  FontSpec spec;
-  spec.file = s.Text("file");
-  if (spec.file.empty()) throw std::runtime_error("'file' (the outline font) is missing");
-  if (spec.file.front() != '/' && !baseFolder.empty()) spec.file = baseFolder + "/" + spec.file;
-  spec.size = Int(s, "size", spec.size, 4, 256);
-  spec.outline = Int(s, "outline", spec.outline, 0, 16);
-  spec.outlineColour = Colour(s, "outline_color", spec.outlineColour);
+FontRecipe ParseFontRecipe(const std::string& text, const std::string& baseFolder) {
+  const Recipe parsed = ParseRecipe(text);
+  if (parsed.sections.size() > 1) throw std::runtime_error("a font file has no sections");
+  const RecipeSection& s = parsed.Head();
+  FontRecipe recipe;
+  recipe.file = s.Text("file");
+  if (recipe.file.empty()) throw std::runtime_error("'file' (the outline font) is missing");
+  if (recipe.file.front() != '/' && !baseFolder.empty()) recipe.file = baseFolder + "/" + recipe.file;
+  recipe.size = Int(s, "size", recipe.size, 4, 256);
+  recipe.outline = Int(s, "outline", recipe.outline, 0, 16);
+  recipe.outlineColour = Colour(s, "outline_color", recipe.outlineColour);
   if (const std::string* shadow = s.Find("shadow")) {
     const auto parts = SplitList(*shadow, ',');
     double x = 0, y = 0;
     if (parts.size() != 2 || !ParseNumber(parts[0], x) || !ParseNumber(parts[1], y) || std::abs(x) > 16 ||
         std::abs(y) > 16 || x != std::trunc(x) || y != std::trunc(y))
       throw std::runtime_error("'shadow' must be two whole offsets \"x, y\"");
-    spec.shadowX = static_cast<int>(x);
-    spec.shadowY = static_cast<int>(y);
+    recipe.shadowX = static_cast<int>(x);
+    recipe.shadowY = static_cast<int>(y);
   }
-  spec.shadowBlur = Int(s, "shadow_blur", spec.shadowBlur, 0, 8);
-  spec.shadowColour = Colour(s, "shadow_color", spec.shadowColour);
-  spec.tracking = Int(s, "tracking", spec.tracking, -16, 64);
-  if (const std::string* extra = s.Find("extra")) spec.extra = DecodeUtf8(*extra);
-  spec.atlasWidth = Int(s, "atlas_width", spec.atlasWidth, 64, 4096);
-  return spec;
+  recipe.shadowBlur = Int(s, "shadow_blur", recipe.shadowBlur, 0, 8);
+  recipe.shadowColour = Colour(s, "shadow_color", recipe.shadowColour);
+  recipe.tracking = Int(s, "tracking", recipe.tracking, -16, 64);
+  if (const std::string* extra = s.Find("extra")) recipe.extra = DecodeUtf8(*extra);
+  recipe.atlasWidth = Int(s, "atlas_width", recipe.atlasWidth, 64, 4096);
+  return recipe;
 }
 
-bool RenderFontAtlas(const FontSpec& spec, FontAtlas& atlas, std::string& error) {
+bool RenderFontAtlas(const FontRecipe& recipe, FontAtlas& atlas, std::string& error) {
   FT_Library library = nullptr;
   if (FT_Init_FreeType(&library) != 0) {
     error = "FreeType does not start";
@@ -140,20 +140,20 @@ bool RenderFontAtlas(const FontSpec& spec, FontAtlas& atlas, std::string& error)
   std::unique_ptr<FT_LibraryRec_, void (*)(FT_Library)> libraryGuard(
       library, [](FT_Library l) { FT_Done_FreeType(l); });
   FT_Face face = nullptr;
-  if (FT_New_Face(library, spec.file.c_str(), 0, &face) != 0) {
-    error = "can not open the font " + spec.file;
+  if (FT_New_Face(library, recipe.file.c_str(), 0, &face) != 0) {
+    error = "can not open the font " + recipe.file;
     return false;
   }
   std::unique_ptr<FT_FaceRec_, void (*)(FT_Face)> faceGuard(face, [](FT_Face f) { FT_Done_Face(f); });
-  if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(spec.size)) != 0) {
-    error = "the font has no size " + std::to_string(spec.size);
+  if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(recipe.size)) != 0) {
+    error = "the font has no size " + std::to_string(recipe.size);
     return false;
   }
 
   std::vector<char32_t> codes;
   for (char32_t c = 32; c < 127; ++c) codes.push_back(c);
   for (char32_t c = 160; c < 256; ++c) codes.push_back(c);
-  for (char32_t c : spec.extra)
+  for (char32_t c : recipe.extra)
     if (c > 0xFFFF) {
       error = "characters beyond 16 bits can not be in a font table";
       return false;
@@ -198,12 +198,12 @@ bool RenderFontAtlas(const FontSpec& spec, FontAtlas& atlas, std::string& error)
   }
 
   // Room around the ink for the outline, the blur and the shadow's offset.
-  const bool shadow = spec.shadowX != 0 || spec.shadowY != 0 || spec.shadowBlur > 0;
-  const int spread = spec.outline + (shadow ? 2 * spec.shadowBlur : 0);
-  const int mL = spread + (shadow ? std::max(0, -spec.shadowX) : 0);
-  const int mR = spread + (shadow ? std::max(0, spec.shadowX) : 0);
-  const int mT = spread + (shadow ? std::max(0, -spec.shadowY) : 0);
-  const int mB = spread + (shadow ? std::max(0, spec.shadowY) : 0);
+  const bool shadow = recipe.shadowX != 0 || recipe.shadowY != 0 || recipe.shadowBlur > 0;
+  const int spread = recipe.outline + (shadow ? 2 * recipe.shadowBlur : 0);
+  const int mL = spread + (shadow ? std::max(0, -recipe.shadowX) : 0);
+  const int mR = spread + (shadow ? std::max(0, recipe.shadowX) : 0);
+  const int mT = spread + (shadow ? std::max(0, -recipe.shadowY) : 0);
+  const int mB = spread + (shadow ? std::max(0, recipe.shadowY) : 0);
   const int cellHeight = mT + ascent + descent + mB;
   atlas = FontAtlas();
   atlas.lineHeight = cellHeight;
@@ -223,11 +223,11 @@ bool RenderFontAtlas(const FontSpec& spec, FontAtlas& atlas, std::string& error)
     const int inkLeft = std::min(0, g.bitmapLeft);
     const int inkRight = std::max(g.advance, g.bitmapLeft + g.width);
     const int w = inkRight - inkLeft + mL + mR;
-    if (x + w + kGap > spec.atlasWidth && x > kGap) {
+    if (x + w + kGap > recipe.atlasWidth && x > kGap) {
       x = kGap;
       y += cellHeight + kGap;
     }
-    if (w + 2 * kGap > spec.atlasWidth) {
+    if (w + 2 * kGap > recipe.atlasWidth) {
       error = "a glyph is wider than the atlas";
       return false;
     }
@@ -240,11 +240,11 @@ bool RenderFontAtlas(const FontSpec& spec, FontAtlas& atlas, std::string& error)
     // The text widget steps by wleft, draws the cell and steps by its width
     // and wright: together the font's advance plus the tracking.
     cell.wleft = inkLeft - mL;
-    cell.wright = g.advance + spec.tracking - cell.wleft - w;
+    cell.wright = g.advance + recipe.tracking - cell.wleft - w;
     placed.push_back({&g, inkLeft, cell});
     x += w + kGap;
   }
-  atlas.width = spec.atlasWidth;
+  atlas.width = recipe.atlasWidth;
   atlas.height = y + cellHeight + kGap;
   atlas.rgba.assign(size_t(atlas.width) * atlas.height * 4, 0);
 
@@ -261,8 +261,8 @@ bool RenderFontAtlas(const FontSpec& spec, FontAtlas& atlas, std::string& error)
         ink[size_t(oy + gy) * w + ox + gx] = g.coverage[size_t(gy) * g.width + gx] / 255.0f;
     // Outline: the coverage dilated by a disc with a soft rim.
     std::vector<float> body = ink;
-    if (spec.outline > 0) {
-      const int r = spec.outline;
+    if (recipe.outline > 0) {
+      const int r = recipe.outline;
       for (int py = 0; py < h; ++py)
         for (int px = 0; px < w; ++px) {
           float best = 0;
@@ -282,18 +282,18 @@ bool RenderFontAtlas(const FontSpec& spec, FontAtlas& atlas, std::string& error)
       shade.assign(size_t(w) * h, 0.0f);
       for (int py = 0; py < h; ++py)
         for (int px = 0; px < w; ++px) {
-          const int sx = px - spec.shadowX, sy = py - spec.shadowY;
+          const int sx = px - recipe.shadowX, sy = py - recipe.shadowY;
           if (sx >= 0 && sy >= 0 && sx < w && sy < h) shade[size_t(py) * w + px] = body[size_t(sy) * w + sx];
         }
-      Blur(shade, w, h, spec.shadowBlur);
+      Blur(shade, w, h, recipe.shadowBlur);
     }
     for (int py = 0; py < h; ++py)
       for (int px = 0; px < w; ++px) {
         const size_t i = size_t(py) * w + px;
         Premul p;
         p.Under(0xFFFFFFFFu, ink[i]);
-        if (spec.outline > 0) p.Under(spec.outlineColour, body[i]);
-        if (shadow) p.Under(spec.shadowColour, shade[i]);
+        if (recipe.outline > 0) p.Under(recipe.outlineColour, body[i]);
+        if (shadow) p.Under(recipe.shadowColour, shade[i]);
         uint8_t* out = atlas.rgba.data() + (size_t(c.top + py) * atlas.width + c.left + px) * 4;
         const float a = std::clamp(p.a, 0.0f, 1.0f);
         out[3] = static_cast<uint8_t>(std::nearbyint(a * 255));

@@ -10,7 +10,7 @@
 
 namespace kalio::content {
 
-struct FontSpec {
+struct FontRecipe {
   std::string file;  // the outline font (TrueType/OpenType)
   int size = 16;     // pixel size of the em
   // Outline around every glyph, baked into the picture (0 = none).
@@ -30,7 +30,7 @@ struct FontSpec {
 
 // Reads a ".font" file's text; relative font paths are taken from baseFolder.
 // Throws std::runtime_error on a malformed file.
-FontSpec ParseFontSpec(const std::string& text, const std::string& baseFolder);
+FontRecipe ParseFontRecipe(const std::string& text, const std::string& baseFolder);
 
 struct GlyphCell {
   uint32_t code = 0;
@@ -47,7 +47,7 @@ struct FontAtlas {
 };
 
 // False with a reason when the font cannot be opened or rendered.
-bool RenderFontAtlas(const FontSpec& spec, FontAtlas& atlas, std::string& error);
+bool RenderFontAtlas(const FontRecipe& recipe, FontAtlas& atlas, std::string& error);
 
 // One "resource" element of type "FontResource" for the atlas.
 std::string FontResourceXml(const std::string& name, const std::string& dataPath, const FontAtlas& atlas);

@@ -48,15 +48,15 @@ int main(int argc, char** argv) {
     const std::string name = path.stem().string();
     std::string text;
     if (!kalio::content::ReadFileBytes(input, text)) return Fail("can not read " + input);
-    kalio::content::FontSpec spec;
+    kalio::content::FontRecipe recipe;
     try {
-      spec = kalio::content::ParseFontSpec(text, path.parent_path().string());
+      recipe = kalio::content::ParseFontRecipe(text, path.parent_path().string());
     } catch (const std::exception& e) {
       return Fail(input + ": " + e.what());
     }
     kalio::content::FontAtlas atlas;
     std::string error;
-    if (!kalio::content::RenderFontAtlas(spec, atlas, error)) return Fail(input + ": " + error);
+    if (!kalio::content::RenderFontAtlas(recipe, atlas, error)) return Fail(input + ": " + error);
     const std::string png = (fs::path(outDir) / (name + ".png")).string();
     if (!kalio::content::WriteRgbaPng(png, atlas.width, atlas.height, atlas.rgba, error)) return Fail(error);
     resources.push_back(kalio::content::FontResourceXml(name, dataPath + "\\" + name + ".png", atlas));
