@@ -2,11 +2,9 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <stdexcept>
 
@@ -331,40 +329,6 @@ std::string ResourceDefinitionXml(const std::vector<std::string>& resources) {
   for (const std::string& r : resources) xml += r;
   xml += "  </content>\n</resources>\n";
   return xml;
-}
-
-bool WriteRgbaPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
-                  std::string& error) {
-  if (width <= 0 || height <= 0 || rgba.size() != size_t(width) * height * 4) {
-    error = "no picture";
-    return false;
-  }
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    error = "can not create " + path;
-    return false;
-  }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    error = "can not write " + path;
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < height; ++y) png_write_row(png, rgba.data() + size_t(y) * width * 4);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  if (std::fclose(f) != 0) {
-    error = "can not write " + path;
-    return false;
-  }
-  return true;
 }
 
 }  // namespace kalio::content

@@ -54,8 +54,5 @@ std::string FontResourceXml(const std::string& name, const std::string& dataPath
 // A whole resource definition file around the given "resource" elements.
 std::string ResourceDefinitionXml(const std::vector<std::string>& resources);
 
-// An 8-bit RGBA PNG (straight alpha).
-bool WriteRgbaPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
-                  std::string& error);
 
 }  // namespace kalio::content

@@ -7,6 +7,7 @@
 
 #include "content/font_atlas.h"
 #include "content/recipe_file.h"
+#include "engine/png_writer.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!kalio::content::RenderFontAtlas(recipe, atlas, error)) return Fail(input + ": " + error);
     const std::string png = (fs::path(outDir) / (name + ".png")).string();
-    if (!kalio::content::WriteRgbaPng(png, atlas.width, atlas.height, atlas.rgba, error)) return Fail(error);
+    if (!kalio::WriteRgbaPng(png, atlas.width, atlas.height, atlas.rgba, error)) return Fail(error);
     resources.push_back(kalio::content::FontResourceXml(name, dataPath + "\\" + name + ".png", atlas));
   }
   const std::string xml = kalio::content::ResourceDefinitionXml(resources);
