@@ -9,15 +9,7 @@ BUILD="$1"
 TOOL="$2"
 WORK=$(mktemp -d /tmp/kalio-install-test.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
-failures=0
-check() {  # check NAME EXPECTED ACTUAL
-  if [ "$2" != "$3" ]; then
-    echo "FAIL: $1: expected [$2], got [$3]"
-    failures=$((failures + 1))
-  else
-    echo "ok: $1"
-  fi
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
 cmake --install "$BUILD" --prefix "$WORK/prefix" >"$WORK/install.log" 2>&1
 check "install exit" "0" "$?"
@@ -57,4 +49,4 @@ XDG_DATA_HOME="$WORK/xdg" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$WORK/pre
 check "headless run exit" "0" "$?"
 check "log beside the executable" "yes" "$(grep -q 'TEngine.Done complete' "$APP/log.txt" 2>/dev/null && echo yes)"
 
-[ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
+finish_checks

@@ -6,15 +6,7 @@ set -u
 TOOL="$1"
 WORK=$(mktemp -d /tmp/kalio-data-test.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
-failures=0
-check() {  # check NAME EXPECTED ACTUAL
-  if [ "$2" != "$3" ]; then
-    echo "FAIL: $1: expected [$2], got [$3]"
-    failures=$((failures + 1))
-  else
-    echo "ok: $1"
-  fi
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
 # Cipher.
 check "encrypt abc" "D01327" "$(printf abc | "$TOOL" encrypt --key 0123456789ABCDEF)"
@@ -67,4 +59,4 @@ out=$("$TOOL" cat --root "$WORK/app" 'data\readme.txt' 2>/dev/null)
 check "cat damaged: exit" "1" "$?"
 check "cat damaged: no output" "" "$out"
 
-exit $((failures > 0))
+finish_checks
