@@ -8,31 +8,20 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/text_units.h"
 #include "recipe_file.h"
 
 namespace kalio::content {
 
 namespace {
 
-// UTF-8 text into code points; malformed bytes are refused.
-std::u32string DecodeUtf8(const std::string& text) {
+// The "extra" characters as code points; malformed UTF-8 (which the decoder
+// turns into U+FFFD) is refused.
+std::u32string DecodeExtra(const std::string& text) {
   std::u32string out;
-  for (size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const int extra = lead < 0x80             ? 0
-                      : (lead & 0xE0) == 0xC0 ? 1
-                      : (lead & 0xF0) == 0xE0 ? 2
-                      : (lead & 0xF8) == 0xF0 ? 3
-                                              : -1;
-    if (extra < 0) throw std::runtime_error("'extra' is not UTF-8 text");
-    char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
-      if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-        throw std::runtime_error("'extra' is not UTF-8 text");
-      c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    }
-    out.push_back(c);
-    i += 1 + extra;
+  for (uint32_t c : platform::Utf8CodePoints(text)) {
+    if (c == 0xFFFD) throw std::runtime_error("'extra' is not UTF-8 text");
+    out.push_back(static_cast<char32_t>(c));
   }
   return out;
 }
@@ -124,7 +113,7 @@ FontRecipe ParseFontRecipe(const std::string& text, const std::string& baseFolde
   recipe.shadowBlur = Int(s, "shadow_blur", recipe.shadowBlur, 0, 8);
   recipe.shadowColour = Colour(s, "shadow_color", recipe.shadowColour);
   recipe.tracking = Int(s, "tracking", recipe.tracking, -16, 64);
-  if (const std::string* extra = s.Find("extra")) recipe.extra = DecodeUtf8(*extra);
+  if (const std::string* extra = s.Find("extra")) recipe.extra = DecodeExtra(*extra);
   recipe.atlasWidth = Int(s, "atlas_width", recipe.atlasWidth, 64, 4096);
   return recipe;
 }
