@@ -12,6 +12,7 @@
 #include "engine/script_player.h"
 #include "engine/usage_stats.h"
 #include "framework/multi_languages.h"
+#include "framework/resource_reader.h"
 #include "platform/audio/audio_backend.h"
 #include "platform/os.h"
 #include "platform/trace_log.h"
@@ -118,15 +119,16 @@ Ref<TEngine> PrepareGame(const EngineDeps& deps) {
   }
 }
 
-void RunGame(const EngineDeps& deps) {
+bool RunGame(const EngineDeps& deps) {
   try {
     Ref<TEngine> engine = PrepareGame(deps);
-    if (engine) {
-      engine->Run();
-      engine->Done();
-    }
+    if (!engine) return false;
+    engine->Run();
+    engine->Done();
+    return true;
   } catch (const std::exception& e) {
     WriteLog(std::string("RunGame: Exception: ") + e.what());
+    return false;
   }
 }
 
@@ -166,14 +168,29 @@ int KalioMain(int argc, char** argv) {
                                                          : PreferencesPath() + kLogFileName);
   };
   chooseLogFile();
+  // Packed data folders ship as "data.rpk".
+  SetPackExtension(".rpk");
   LoadStartupParams();
   chooseLogFile();
+  // Computing the preferences folder also tells the file layer that the
+  // player's files may be read there.
+  const std::string prefsFolder = PreferencesPath();
   CreateMultiLanguages();
   LoadStartupLanguage();
 
   if (!cl.args.empty() && Lower(cl.args[0]) == "-uninstall") {
     RecordUsageEvent("uninstall", "");
     return 0;
+  }
+
+  // Two copies on one preferences folder would each write their own list
+  // of players over the other's: the second one is turned away.
+  std::unique_ptr<os::FileLock> lock;
+  if (os::FileLock::TryAcquire(prefsFolder + kLockFileName, lock) == os::FileLock::Result::Busy) {
+    std::fprintf(stderr, "kalio: the game is already running for this player folder (%s)\n",
+                 prefsFolder.c_str());
+    DestroyMultiLanguages();
+    return 1;
   }
 
   std::unique_ptr<platform::IPlatform> platform =
@@ -203,10 +220,20 @@ int KalioMain(int argc, char** argv) {
     deps.scriptPlayer = player.get();
   }
   CreateGlobalOptions();
-  RunGame(deps);
+  const bool loaded = RunGame(deps);
   DestroyGlobalOptions();
   DestroyMultiLanguages();
+  if (!loaded) {
+    std::fprintf(stderr, "kalio: the game could not be loaded from %s (see %s)\n", appFolder.c_str(),
+                 tracelog::File().c_str());
+    return 1;
+  }
   if (player && player->Failed()) return 1;
+  if (player && !player->Finished()) {
+    std::fprintf(stderr, "kalio: the game ended before the script %s ran to its end\n",
+                 cl.scriptFile.c_str());
+    return 1;
+  }
   return 0;
 }
 

@@ -36,8 +36,8 @@ bool LoadStartupLanguage();
 // Creates and initialises the engine; nothing when Init fails (the engine
 // has then shut down already).
 Ref<TEngine> PrepareGame(const EngineDeps& deps);
-// PrepareGame, Run and Done.
-void RunGame(const EngineDeps& deps);
+// PrepareGame, Run and Done; false when the game did not load.
+bool RunGame(const EngineDeps& deps);
 
 // The whole program: returns the process exit code.
 int KalioMain(int argc, char** argv);

@@ -10,6 +10,7 @@
 
 #include "framework/hier_storage.h"
 #include "framework/params.h"
+#include "framework/resource_reader.h"
 #include "platform/os.h"
 #include "platform/trace_log.h"
 
@@ -70,11 +71,18 @@ std::string ComputePreferencesFolder(const std::string& applicationFolder, const
 
 std::string PreferencesPath() {
   const EngineEnvironment& env = Environment();
+  std::string folder;
   if (!env.preferencesOverride.empty()) {
     os::CreateDirectories(env.preferencesOverride);
-    return WithTrailingSlash(env.preferencesOverride);
+    folder = WithTrailingSlash(env.preferencesOverride);
+  } else {
+    folder =
+        ComputePreferencesFolder(os::ApplicationFolder(), env.preferenceFolderName, os::UserDataFolder());
   }
-  return ComputePreferencesFolder(os::ApplicationFolder(), env.preferenceFolderName, os::UserDataFolder());
+  // The file layer reads and writes only inside the folders it knows: it
+  // learns this one wherever it is computed, before any player file is read.
+  if (folder != PreferencesFolder()) SetPreferencesFolder(folder);
+  return folder;
 }
 
 void LoadStartupParams() {

@@ -20,6 +20,8 @@ inline constexpr const char* kWindowClassName = "MarrowlakeEngineWindow";
 inline constexpr const char* kOptionsFileName = "options.dat";
 inline constexpr const char* kLogFileName = "log.txt";
 inline constexpr const char* kUsageStatsFileName = "stats.log";
+// Held by a running game in its preferences folder: one copy at a time.
+inline constexpr const char* kLockFileName = "running.lock";
 
 // Compiled-in defaults of the keys; startupParams.ini may override them.
 // The cipher only keeps casual eyes off the files: it protects nothing.

@@ -138,9 +138,7 @@ std::string CipherDecode(const std::string& text, const std::string& key) {
   return TCipher_Xtea(key).Code(text, TCipher_Xtea::Decrypt, TCipher_Xtea::Hex);
 }
 
-std::string LoadCryptFile(const std::string& fileName, const std::string& key) {
-  std::string raw;
-  if (!ReadResourceText(fileName, raw)) return {};
+std::string DecodeCryptText(const std::string& raw, const std::string& key) {
   // Read as text lines, each followed by CR LF (so the text ends with one):
   // a lone LF or CR ends a line as well.
   std::string text;
@@ -156,6 +154,12 @@ std::string LoadCryptFile(const std::string& fileName, const std::string& key) {
   }
   if (key.empty()) return text;
   return CipherDecode(text, key);
+}
+
+std::string LoadCryptFile(const std::string& fileName, const std::string& key) {
+  std::string raw;
+  if (!ReadResourceText(fileName, raw)) return {};
+  return DecodeCryptText(raw, key);
 }
 
 }  // namespace kalio

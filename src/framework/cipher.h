@@ -40,6 +40,9 @@ std::string CipherEncode(const std::string& text, const std::string& key);
 // Reads the hexadecimal form and decrypts it.
 std::string CipherDecode(const std::string& text, const std::string& key);
 
+// The bytes of an encrypted file as text lines rejoined with CR LF and,
+// when key is not empty, decrypted.
+std::string DecodeCryptText(const std::string& raw, const std::string& key);
 // Reads a file through the resource reader as text lines rejoined with CR LF
 // and, when key is not empty, decrypts it. Unreadable files give "".
 std::string LoadCryptFile(const std::string& fileName, const std::string& key);

@@ -1,11 +1,14 @@
 #include "platform/os.h"
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
@@ -224,6 +227,21 @@ std::mt19937& Random() {
   static std::mt19937 generator(5489u);
   return generator;
 }
+
+FileLock::Result FileLock::TryAcquire(const std::string& nativePath, std::unique_ptr<FileLock>& lock) {
+  lock.reset();
+  const int fd = ::open(nativePath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return Result::Failed;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const bool busy = errno == EWOULDBLOCK;
+    ::close(fd);
+    return busy ? Result::Busy : Result::Failed;
+  }
+  lock.reset(new FileLock(fd));
+  return Result::Held;
+}
+
+FileLock::~FileLock() { ::close(fd_); }
 
 void SeedRandom(uint32_t seed) { Random().seed(seed); }
 

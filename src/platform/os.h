@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -61,6 +62,22 @@ OsVersion ParseKernelRelease(std::string_view release);
 std::string SystemName();
 
 uint32_t ProcessId();
+
+// An exclusive advisory lock (flock) on a file, created if missing, held
+// until the object goes away or the process ends (a crash frees it too).
+class FileLock {
+ public:
+  enum class Result { Held, Busy, Failed };
+  // Busy: another process holds it; Failed: the file cannot be opened.
+  static Result TryAcquire(const std::string& nativePath, std::unique_ptr<FileLock>& lock);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  explicit FileLock(int fd) : fd_(fd) {}
+  int fd_;
+};
 
 // The program's one random generator.
 std::mt19937& Random();

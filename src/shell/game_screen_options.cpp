@@ -61,10 +61,14 @@ void TGameScreenOptions::OnEvent(IWidget* sender, int code, const IParamCollecti
     if (name == "checkbox_widescreenmode") return SetUserParam("WideScreenMode", Value(YesNo(checked)));
     if (name == "checkbox_showhints") {
       SetUserParam("ShowHints", Value(YesNo(checked)));
-      // The profile remembers it; it is saved with the next profile change.
+      // The profile remembers it, and is saved at once: the main screen
+      // takes the option from the profile on the next start, so a crash
+      // before the next save would undo the change.
       TUserProfileCollection* profiles = owner_ ? owner_->GetUserProfiles() : nullptr;
-      if (Ref<IUserProfile> current = profiles ? profiles->GetCurrent() : nullptr)
+      if (Ref<IUserProfile> current = profiles ? profiles->GetCurrent() : nullptr) {
         current->GetParams()->SetParam("ShowHints", Value(YesNo(checked)));
+        if (IEngine* engine = owner_->GetEngine()) profiles->SaveUserProfiles(engine);
+      }
     }
     return;
   }

@@ -310,7 +310,7 @@ void THighScores::LoadHighScores(IEngine* engine, bool fromApplicationFolder) {
   PlayerFileResult file;
   if (ownThere && !fromApplicationFolder) {
     file = LoadPlayerFile(engine, own, Environment().highScoresKey, "highscores", kLog);
-    loadFailed_ = file.failed && std::filesystem::exists(own, ec);
+    saveMode_ = file.save;
   }
   if (!file.root) {
     // The shipped table is read-only: its failures never mark the own file.
@@ -325,8 +325,8 @@ void THighScores::SaveHighScores(IEngine* engine) {
   Ref<IHierStorageRoot> document = CreateRootStorage("highscores");
   if (!document || !document->Root()) return;
   Save(document->Root().get());
-  SavePlayerFile(engine, kHighScoresFile, document->GetXmlText(), Environment().highScoresKey, loadFailed_);
-  loadFailed_ = false;
+  saveMode_ =
+      SavePlayerFile(engine, kHighScoresFile, document->GetXmlText(), Environment().highScoresKey, saveMode_);
 }
 
 }  // namespace kalio

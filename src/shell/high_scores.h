@@ -7,6 +7,7 @@
 
 #include "framework/abstract_object.h"
 #include "framework/params.h"
+#include "shell/player_file.h"
 
 namespace kalio {
 
@@ -118,8 +119,8 @@ class THighScores : public virtual TAbstractObject {
 
  private:
   std::vector<Ref<TRecordTable>> tables_;
-  // The preferences file existed but could not be read.
-  bool loadFailed_ = false;
+  // What the next save does with the preferences file it loaded from.
+  PlayerFileSave saveMode_ = PlayerFileSave::Replace;
 };
 
 // The game's own table definition: "main" with 10 records.

@@ -154,7 +154,8 @@ void TLevelRecords::LoadLevelRecords(IEngine* engine) {
   if (!std::filesystem::exists(path, ec) && !own) return;
   PlayerFileResult file = LoadPlayerFile(engine, path, Environment().recordsKey, kRecordsRoot,
                                          " TLevelRecords.LoadLevelRecords: ");
-  loadFailed_ = own && file.failed && std::filesystem::exists(path, ec);
+  // The shipped copy is read-only: its failures never mark the own file.
+  if (own) saveMode_ = file.save;
   if (file.root) Load(file.root.get());
 }
 
@@ -162,8 +163,8 @@ void TLevelRecords::SaveLevelRecords(IEngine* engine) {
   Ref<IHierStorageRoot> document = CreateRootStorage(kRecordsRoot);
   if (!document || !document->Root()) return;
   Save(document->Root().get());
-  SavePlayerFile(engine, kRecordsFile, document->GetXmlText(), Environment().recordsKey, loadFailed_);
-  loadFailed_ = false;
+  saveMode_ =
+      SavePlayerFile(engine, kRecordsFile, document->GetXmlText(), Environment().recordsKey, saveMode_);
 }
 
 }  // namespace kalio

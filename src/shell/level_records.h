@@ -7,6 +7,7 @@
 
 #include "framework/abstract_object.h"
 #include "framework/params.h"
+#include "shell/player_file.h"
 
 namespace kalio {
 
@@ -68,7 +69,7 @@ class TLevelRecords : public virtual TAbstractObject {
 
  private:
   std::vector<Ref<TLevelRecordTable>> tables_;
-  bool loadFailed_ = false;
+  PlayerFileSave saveMode_ = PlayerFileSave::Replace;
 };
 
 }  // namespace kalio

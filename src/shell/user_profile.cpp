@@ -96,7 +96,7 @@ void TUserProfileCollection::LoadUserProfiles(IEngine* engine) {
   WriteLog("TUserProfileCollection.LoadUserProfiles: CreateStorageFromUTF8");
   PlayerFileResult file = LoadPlayerFile(engine, path, Environment().usersKey, kUsersRoot,
                                          " TUserProfileCollection.LoadUserProfiles: ");
-  loadFailed_ = file.failed && std::filesystem::exists(path, ec);
+  saveMode_ = file.save;
   if (!file.root) return;
   WriteLog("TUserProfileCollection.LoadUserProfiles: Load(RootStorage)");
   Load(file.root.get());
@@ -106,8 +106,7 @@ void TUserProfileCollection::SaveUserProfiles(IEngine* engine) {
   Ref<IHierStorageRoot> document = CreateRootStorage(kUsersRoot);
   if (!document || !document->Root()) return;
   Save(document->Root().get());
-  SavePlayerFile(engine, kUsersFile, document->GetXmlText(), Environment().usersKey, loadFailed_);
-  loadFailed_ = false;
+  saveMode_ = SavePlayerFile(engine, kUsersFile, document->GetXmlText(), Environment().usersKey, saveMode_);
 }
 
 }  // namespace kalio

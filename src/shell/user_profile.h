@@ -7,6 +7,7 @@
 
 #include "framework/abstract_object.h"
 #include "framework/params.h"
+#include "shell/player_file.h"
 
 namespace kalio {
 
@@ -65,7 +66,7 @@ class TUserProfileCollection : public virtual TAbstractObject {
   std::vector<Ref<TUserProfile>> items_;
   Ref<IUserProfile> current_;
   // "users.dat" existed but could not be read: keep it aside on the next save.
-  bool loadFailed_ = false;
+  PlayerFileSave saveMode_ = PlayerFileSave::Replace;
 };
 
 }  // namespace kalio

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The game started headless on an empty application folder logs its start-up
-# and shutdown in order, exactly once, and ends; "-uninstall" never starts the
+# and shutdown in order, exactly once, and fails with one line on stderr; "-uninstall" never starts the
 # engine; unknown "--" options are refused with exit code 2.
 set -euo pipefail
 kalio="$1"
@@ -8,7 +8,21 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/app" "$work/prefs"
 
-"$kalio" --headless --datadir "$work/app" --prefdir "$work/prefs"
+# Nothing to load: the run says so in one line on stderr and fails.
+set +e
+"$kalio" --headless --datadir "$work/app" --prefdir "$work/prefs" 2>"$work/err"
+rc=$?
+set -e
+[[ "$rc" != 0 ]] || { echo "a game that did not load exited 0"; exit 1; }
+[[ "$(wc -l <"$work/err")" == 1 ]] && grep -q "could not be loaded" "$work/err" ||
+  { echo "expected one line on stderr:"; cat "$work/err"; exit 1; }
+# A script that was given and never ran fails the run too.
+printf 'wait 100\nquit\n' >"$work/script.txt"
+set +e
+"$kalio" --headless --datadir "$work/app" --prefdir "$work/prefs" --script "$work/script.txt" 2>/dev/null
+rc=$?
+set -e
+[[ "$rc" != 0 ]] || { echo "a script that never ran exited 0"; exit 1; }
 log="$work/app/log.txt"
 [[ -f "$log" ]] || { echo "no log.txt written"; exit 1; }
 messages="$(sed -e 's/^[0-9-]* [0-9:]* - //' "$log" | tr -d '\r')"

@@ -14,21 +14,23 @@ tool="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-cp -r "$appdir/data" "$appdir/lang" "$work/"
-[[ -f "$appdir/highscores.dat" ]] && cp "$appdir/highscores.dat" "$work/"
-mkdir -p "$work/shots"
+# The application folder and the preferences folder apart, as players have
+# them.
+mkdir -p "$work/app" "$work/shots"
+cp -r "$appdir/data" "$appdir/lang" "$work/app/"
+[[ -f "$appdir/highscores.dat" ]] && cp "$appdir/highscores.dat" "$work/app/"
 
-fail() { echo "$*"; tail -n 20 "$work/log.txt" 2>/dev/null || true; exit 1; }
+fail() { echo "$*"; tail -n 20 "$work/app/log.txt" 2>/dev/null || true; exit 1; }
 run() {  # script
-  (cd "$work/shots" && "$kalio" --headless --datadir "$work" --prefdir "$work/prefs" --script "$here/$1") ||
+  (cd "$work/shots" && "$kalio" --headless --datadir "$work/app" --prefdir "$work/prefs" --script "$here/$1") ||
     fail "$1 failed"
-  grep -q "TEngine.Done complete" "$work/log.txt" || fail "$1: the game did not end"
-  if grep -E "TTextWidget|not found|Err = " "$work/log.txt"; then
+  grep -q "TEngine.Done complete" "$work/app/log.txt" || fail "$1: the game did not end"
+  if grep -E "TTextWidget|not found|Err = |refused" "$work/app/log.txt"; then
     fail "$1: texts or screens went wrong on the way (lines above)"
   fi
 }
 key() {  # name: a key from the start-up parameters
-  sed -n "s/.*name=\"$1\"[[:space:]]*value=\"\([^\"]*\)\".*/\1/p" "$work/data/ini/startupParams.ini"
+  sed -n "s/.*name=\"$1\"[[:space:]]*value=\"\([^\"]*\)\".*/\1/p" "$work/app/data/ini/startupParams.ini"
 }
 decrypt() {  # file key
   "$tool" decrypt --key "$2" "$1" || fail "$1 does not decrypt"

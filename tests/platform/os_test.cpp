@@ -217,5 +217,27 @@ TEST(OsRandom, SeedMakesTheSequenceRepeatable) {
   EXPECT_EQ(RandomInt(1), 0);
 }
 
+// A lock file is held by one holder at a time (flock: a second open of the
+// same file, as another copy of the game makes, is turned away) and freed
+// when its holder goes away.
+TEST(OsFileLock, OneHolderAtATime) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("kalio_lock_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "running.lock").string();
+  std::unique_ptr<FileLock> first;
+  std::unique_ptr<FileLock> second;
+  EXPECT_EQ(FileLock::TryAcquire(path, first), FileLock::Result::Held);
+  EXPECT_TRUE(first);
+  EXPECT_EQ(FileLock::TryAcquire(path, second), FileLock::Result::Busy);
+  EXPECT_FALSE(second);
+  first.reset();
+  EXPECT_EQ(FileLock::TryAcquire(path, second), FileLock::Result::Held);
+  EXPECT_EQ(FileLock::TryAcquire((folder / "no" / "such" / "folder").string(), first),
+            FileLock::Result::Failed);
+  second.reset();
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace kalio::os

@@ -6,6 +6,7 @@
 #include "engine/global_options.h"
 #include "screen_fixture.h"
 #include "shell/kalio_game_screen_options.h"
+#include "shell/user_profile.h"
 
 namespace kalio {
 namespace {
@@ -89,6 +90,14 @@ TEST_F(OptionsScreenTest, ChangesGoThroughTheGameIntoTheOptionsFile) {
   EXPECT_EQ(Option("FullScreenMode"), "no");
   EXPECT_EQ(Option("ShowHints"), "yes");
   EXPECT_EQ(game_->GetUserProfiles()->GetCurrent()->GetParams()->Get("ShowHints").AsString(), "yes");
+  // Saved at once: a crash now must not undo it on the next start.
+  {
+    Ref<TUserProfileCollection> onDisk = MakeRef<TUserProfileCollection>();
+    onDisk->LoadUserProfiles(engine_.get());
+    Ref<IUserProfile> ann = onDisk->Get("Ann");
+    ASSERT_TRUE(ann);
+    EXPECT_EQ(ann->GetParams()->Get("ShowHints").AsString(), "yes");
+  }
 
   Widget("GS_Options", "trackbar_soundvolume")->SetPropertyValue("position", Value(40));
   EXPECT_EQ(Option("SoundVolume"), "40");

@@ -1,7 +1,10 @@
 // An engine whose preferences and application folders are fresh temporary
-// folders, saving through the real atomic writer and reading through the
-// real decrypting reader. crashBeforeRename leaves the new text in a
-// temporary file, as a crash between writing and renaming would.
+// folders, found through the program's own preferences lookup (which also
+// tells the file layer where players' files may be read), saving through the
+// real atomic writer and reading through the real decrypting reader.
+// crashBeforeRename leaves the new text in a temporary file, as a crash
+// between writing and renaming would; forgetFolder hands out the folder
+// without the file layer knowing it, so every read there is refused.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -24,12 +27,17 @@ class TFolderEngine : public TFakeEngine {
   std::string prefs;
   std::string app;
   bool crashBeforeRename = false;
+  bool forgetFolder = false;
   std::string clipboard;
 
   std::string GetClipboardText() override { return clipboard; }
 
   std::string GetApplicationPath() override { return app; }
-  std::string GetPreferencesPath() override { return prefs; }
+  std::string GetPreferencesPath() override {
+    if (!forgetFolder) return PreferencesPath();
+    SetPreferencesFolder("");
+    return prefs;
+  }
   void SavePreferencesFile(const std::string& text, const std::string& fileName) override {
     if (crashBeforeRename) {
       std::ofstream(prefs + fileName + ".tmp", std::ios::binary) << text;
@@ -51,14 +59,16 @@ class PlayerStoreTest : public ::testing::Test {
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_ / "prefs");
     std::filesystem::create_directories(root_ / "app");
-    engine_ = MakeRef<TFolderEngine>();
-    engine_->prefs = (root_ / "prefs").string() + "/";
-    engine_->app = (root_ / "app").string() + "/";
-    // The reader opens files only inside the folders it knows.
+    savedOverride_ = Environment().preferencesOverride;
     savedPreferences_ = PreferencesFolder();
-    SetPreferencesFolder(root_.string());
+    // As --prefdir sets it at start-up.
+    Environment().preferencesOverride = (root_ / "prefs").string();
+    engine_ = MakeRef<TFolderEngine>();
+    engine_->prefs = PreferencesPath();
+    engine_->app = (root_ / "app").string() + "/";
   }
   void TearDown() override {
+    Environment().preferencesOverride = savedOverride_;
     SetPreferencesFolder(savedPreferences_);
     std::filesystem::remove_all(root_);
   }
@@ -76,6 +86,7 @@ class PlayerStoreTest : public ::testing::Test {
   std::filesystem::path root_;
   Ref<TFolderEngine> engine_;
   std::string savedPreferences_;
+  std::string savedOverride_;
 };
 
 }  // namespace kalio::testing_support

@@ -29,11 +29,16 @@ cat >"$work/app/data/ini/Kalio.ini" <<XML
   <widget type="group_widget" name="menu" visible="yes" mousestop="yes" anchor_left="100" anchor_top="50"><widgets>
   $(button button_query 30 40 'actiontype="showgamescreen" gamescreenname="GS_Query"')
   $(button button_hidden 90 40 '')
+  $(button button_quit 150 40 'actiontype="showgamescreen" gamescreenname="GS_Quit"')
   </widgets></widget>
 </widgets></window></gamescreen>
 <gamescreen type="GameScreenQueryDialog" name="GS_Query"><window left="200" top="150"><widgets>
   <widget type="rect_widget" name="background" visible="yes" width="200" height="100"/>
   $(button button_yes 10 40 '')
+</widgets></window></gamescreen>
+<gamescreen type="GameScreenQuit" name="GS_Quit"><window left="200" top="150"><widgets>
+  <widget type="rect_widget" name="background" visible="yes" width="200" height="100"/>
+  $(button button_exit 10 40 '')
 </widgets></window></gamescreen>
 </gamescreens></game>
 XML
@@ -68,4 +73,11 @@ check_failure "wait 300
 clickwidget window:/menu/button_hidden" "script.txt:2: widget window:/menu/button_hidden on GS_Main is not visible"
 check_failure "wait 300
 expect-screen GS_Query" "script.txt:2: expected screen GS_Query, the top screen is GS_Main"
+# The game ended (its quit button) with commands of the script still to run.
+check_failure "wait 300
+clickwidget window:/menu/button_quit
+wait 300
+clickwidget window:/button_exit
+wait 300
+expect-screen GS_Main" "ended before the script"
 echo "1 passed, 0 failed"

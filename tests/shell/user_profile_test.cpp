@@ -90,9 +90,10 @@ TEST_F(PlayerStoreTest, MissingFileGivesAnEmptyStore) {
   EXPECT_FALSE(Logged(log, "Exception"));
 }
 
-// A file that does not load is logged, the backup of the previous save is
-// used, and the next save keeps the unreadable file aside.
-TEST_F(PlayerStoreTest, UnreadableFileFallsBackToTheBackup) {
+// A file that reads but does not load is logged, the backup of the previous
+// save is used, and the next save sets the damaged file aside under a name
+// of its own: nothing set aside earlier is ever written over.
+TEST_F(PlayerStoreTest, DamagedFileFallsBackToTheBackupAndIsSetAside) {
   const std::string path = engine_->prefs + "users.dat";
   Ref<TUserProfileCollection> first = TwoProfiles();
   first->SaveUserProfiles(engine_.get());
@@ -103,11 +104,12 @@ TEST_F(PlayerStoreTest, UnreadableFileFallsBackToTheBackup) {
   struct Damage {
     const char* what;
     std::string text;
+    const char* asideAs;
   };
   const Damage damages[] = {
-      {"wrong key", CipherEncode(ReadFile(path), "another-key-entirely")},
-      {"truncated", ReadFile(path).substr(0, 40)},
-      {"garbage", "not a player file at all"},
+      {"wrong key", CipherEncode(ReadFile(path), "another-key-entirely"), ".bad"},
+      {"truncated", ReadFile(path).substr(0, 40), ".bad1"},
+      {"garbage", "not a player file at all", ".bad2"},
   };
   for (const Damage& damage : damages) {
     SCOPED_TRACE(damage.what);
@@ -121,11 +123,59 @@ TEST_F(PlayerStoreTest, UnreadableFileFallsBackToTheBackup) {
     EXPECT_EQ(loaded->GetCurrent()->GetName(), "Bob");
 
     loaded->SaveUserProfiles(engine_.get());
-    EXPECT_EQ(ReadFile(path + ".bad"), damage.text);
+    EXPECT_EQ(ReadFile(path + damage.asideAs), damage.text);
     Ref<TUserProfileCollection> again = MakeRef<TUserProfileCollection>();
     again->LoadUserProfiles(engine_.get());
     EXPECT_EQ(again->Count(), 2);
   }
+  // Every file set aside is still there as it was.
+  for (const Damage& damage : damages) EXPECT_EQ(ReadFile(path + damage.asideAs), damage.text);
+}
+
+// A file that exists but cannot be read is no damaged file: it stays where
+// it is, is not renamed, and the store does not write over it.
+TEST_F(PlayerStoreTest, FileThatCannotBeReadIsLeftAlone) {
+  const std::string path = engine_->prefs + "users.dat";
+  Ref<TUserProfileCollection> first = TwoProfiles();
+  first->SaveUserProfiles(engine_.get());
+  first->SaveUserProfiles(engine_.get());
+  const std::string saved = ReadFile(path);
+
+  // The file layer was never told the folder: every read there is refused.
+  {
+    engine_->forgetFolder = true;
+    LogCapture log;
+    Ref<TUserProfileCollection> loaded = MakeRef<TUserProfileCollection>();
+    loaded->LoadUserProfiles(engine_.get());
+    EXPECT_TRUE(Logged(log, "cannot read " + path));
+    EXPECT_EQ(loaded->Count(), 0);
+    loaded->GetOrCreate("Newcomer");
+    loaded->SaveUserProfiles(engine_.get());
+    EXPECT_TRUE(Logged(log, "not saved"));
+    engine_->forgetFolder = false;
+  }
+  EXPECT_EQ(ReadFile(path), saved);
+  EXPECT_FALSE(std::filesystem::exists(path + ".bad"));
+
+  // Something that is not a file stands in its place: the backup is used,
+  // and what stands there is left as it is.
+  std::filesystem::rename(path, path + ".kept");
+  std::filesystem::create_directory(path);
+  {
+    Ref<TUserProfileCollection> loaded = MakeRef<TUserProfileCollection>();
+    loaded->LoadUserProfiles(engine_.get());
+    EXPECT_EQ(loaded->Count(), 2);
+    loaded->SaveUserProfiles(engine_.get());
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(path));
+  EXPECT_FALSE(std::filesystem::exists(path + ".bad"));
+
+  // Once it can be read again, the players are all there.
+  std::filesystem::remove(path);
+  std::filesystem::rename(path + ".kept", path);
+  Ref<TUserProfileCollection> again = MakeRef<TUserProfileCollection>();
+  again->LoadUserProfiles(engine_.get());
+  EXPECT_EQ(again->Count(), 2);
 }
 
 TEST_F(PlayerStoreTest, OversizedFileIsRefusedBeforeDecrypting) {

@@ -1,10 +1,44 @@
-// Shared main of every test executable: registers all class names once, as
+// Shared main of every test executable: gives the run a home folder of its
+// own (so nothing a test does reaches the real one: the game's default
+// preferences folder lives there) and registers all class names once, as
 // the game does at start-up.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "game/register_classes.h"
 
+namespace {
+
+// A fresh HOME with its XDG folders, removed when the run ends.
+class TemporaryHome {
+ public:
+  TemporaryHome() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kalio-home.XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return;
+    folder_ = pattern;
+    ::setenv("HOME", folder_.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (folder_ + "/.local/share").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (folder_ + "/.config").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (folder_ + "/.cache").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (folder_ + "/.local/state").c_str(), 1);
+  }
+  ~TemporaryHome() {
+    std::error_code ec;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+  }
+
+ private:
+  std::string folder_;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  TemporaryHome home;
   testing::InitGoogleTest(&argc, argv);
   kalio::RegisterGameClasses();
   return RUN_ALL_TESTS();

@@ -3,7 +3,7 @@
 # the executable with its data packed into data.rpk, the language files
 # loose, bin/corvalindor leading to the executable, the game's own reader
 # finding the same bytes in the pack as in the loose build folder, and the
-# installed game starting headless from the pack.
+# installed game playing headless from the pack to the main menu.
 set -u
 BUILD="$1"
 TOOL="$2"
@@ -31,8 +31,8 @@ for path in 'data\res\fonts.xml' 'data\ini\startupParams.ini' 'data\Fonts\FONT_B
 done
 
 # The installed game, started through the link, runs from its own folder.
-# It plays from the pack through the logos and the loading screen to the
-# name prompt.
+# It plays from the pack through the logos, the loading screen and the name
+# prompt to the main menu (a game that does not load fails the run).
 mkdir -p "$WORK/xdg"
 cat >"$WORK/packed.script" <<'SCRIPT'
 wait 1500
@@ -42,6 +42,10 @@ expect-screen GS_Splash
 clickwidget window:/button_play
 wait 1500
 expect-screen GS_NewUser
+type Ada
+key Enter
+wait 1500
+expect-screen GS_Main
 quit
 SCRIPT
 XDG_DATA_HOME="$WORK/xdg" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$WORK/prefix/bin/corvalindor" --headless \
