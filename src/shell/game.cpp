@@ -616,8 +616,7 @@ bool TGame::KeyEvent(uint32_t message, uint64_t key, int64_t flags) {
         return ToggleSetting("FullScreenMode");
       case 'D':
       case 'd':
-        screenshotRequested_ = true;
-        plainScreenshot_ = false;
+        RequestScreenshot(false);
         break;
       case 'F':
       case 'f':
@@ -627,14 +626,21 @@ bool TGame::KeyEvent(uint32_t message, uint64_t key, int64_t flags) {
         return ToggleSetting("ShowRects");
       case 'S':
       case 's':
-        screenshotRequested_ = true;
-        plainScreenshot_ = true;
+        RequestScreenshot(true);
         break;
       default:
         break;
     }
   }
   return result;
+}
+
+void TGame::RequestScreenshot(bool plain) {
+  screenshotRequested_ = true;
+  plainScreenshot_ = plain;
+  // The picture is taken while the game paints, and a still screen paints
+  // nothing: the whole screen is repainted for it.
+  if (engine_) engine_->Invalidate(TRect{0, 0, 1 << 20, 1 << 20});
 }
 
 bool TGame::ToggleSetting(const std::string& name) {

@@ -161,6 +161,8 @@ class TGame : public TPersistParamsObject,
   // differs; true when pushed.
   bool PushToEngine(const std::string& name, const Value& value);
   bool ToggleSetting(const std::string& name);
+  // Alt+S (plain) and Alt+D: a screenshot at the next paint.
+  void RequestScreenshot(bool plain);
   // From the top down, removes the screens that are no longer visible; the
   // screen below each is resumed and told. The stack is read anew after
   // every removal because the hooks may show or hide screens.

@@ -16,13 +16,6 @@ set -e
 [[ "$rc" != 0 ]] || { echo "a game that did not load exited 0"; exit 1; }
 [[ "$(wc -l <"$work/err")" == 1 ]] && grep -q "could not be loaded" "$work/err" ||
   { echo "expected one line on stderr:"; cat "$work/err"; exit 1; }
-# A script that was given and never ran fails the run too.
-printf 'wait 100\nquit\n' >"$work/script.txt"
-set +e
-"$kalio" --headless --datadir "$work/app" --prefdir "$work/prefs" --script "$work/script.txt" 2>/dev/null
-rc=$?
-set -e
-[[ "$rc" != 0 ]] || { echo "a script that never ran exited 0"; exit 1; }
 log="$work/app/log.txt"
 [[ -f "$log" ]] || { echo "no log.txt written"; exit 1; }
 messages="$(sed -e 's/^[0-9-]* [0-9:]* - //' "$log" | tr -d '\r')"
@@ -38,6 +31,14 @@ done
 count="$(printf '%s\n' "$messages" | grep -c -x -F "TEngine.Done complete")"
 [[ "$count" == 1 ]] || { echo "TEngine.Done complete logged $count times"; exit 1; }
 grep -q $'\tsession\tduration=' "$work/prefs/stats.log" || { echo "no session line in stats.log"; exit 1; }
+
+# A script that was given and never ran fails the run too.
+printf 'wait 100\nquit\n' >"$work/script.txt"
+set +e
+"$kalio" --headless --datadir "$work/app" --prefdir "$work/prefs" --script "$work/script.txt" 2>/dev/null
+rc=$?
+set -e
+[[ "$rc" != 0 ]] || { echo "a script that never ran exited 0"; exit 1; }
 
 # -uninstall records the event and does not start the engine.
 rm -f "$log"

@@ -228,6 +228,8 @@ wait 1500
 expect-screen GS_Main
 key Alt+S
 wait 500
+key Alt+D
+wait 500
 quit
 SCRIPT
 chmod a+r "$work"/*.script
@@ -236,7 +238,9 @@ chmod a+r "$work"/*.script
 check "read-only application folder: exit" "0" "$?"
 check "log in the preferences folder" "yes" "$(grep -q 'TEngine.Done complete' "$shared/log.txt" 2>/dev/null && echo yes)"
 check "no log in the application folder" "no" "$([[ -e "$app/log.txt" ]] && echo yes || echo no)"
-check "screenshot in the preferences folder" "yes" "$(ls "$shared"/screenshots/*.jpg >/dev/null 2>&1 && echo yes)"
+check "screenshots in the preferences folder" "yes yes" \
+  "$(ls "$shared"/*.jpg >/dev/null 2>&1 && echo yes) $(ls "$shared"/screenshots/*.jpg >/dev/null 2>&1 && echo yes)"
+check "no screenshot in the application folder" "" "$(find "$app" -name '*.jpg')"
 
 # A player list the player cannot read is reported and left as it is: not
 # renamed, not written over, and the player is still there once it can be

@@ -19,6 +19,7 @@
 #include "engine/engine_settings.h"
 #include "framework/cipher.h"
 #include "framework/resource_reader.h"
+#include "platform/os.h"
 
 namespace kalio::testing_support {
 
@@ -61,13 +62,16 @@ class PlayerStoreTest : public ::testing::Test {
     std::filesystem::create_directories(root_ / "app");
     savedOverride_ = Environment().preferencesOverride;
     savedPreferences_ = PreferencesFolder();
-    // As --prefdir sets it at start-up.
+    savedApplication_ = os::ApplicationFolder();
+    // As --datadir and --prefdir set them at start-up.
+    os::SetApplicationFolder((root_ / "app").string() + "/");
     Environment().preferencesOverride = (root_ / "prefs").string();
     engine_ = MakeRef<TFolderEngine>();
     engine_->prefs = PreferencesPath();
-    engine_->app = (root_ / "app").string() + "/";
+    engine_->app = os::ApplicationFolder();
   }
   void TearDown() override {
+    os::SetApplicationFolder(savedApplication_);
     Environment().preferencesOverride = savedOverride_;
     SetPreferencesFolder(savedPreferences_);
     std::filesystem::remove_all(root_);
@@ -87,6 +91,7 @@ class PlayerStoreTest : public ::testing::Test {
   Ref<TFolderEngine> engine_;
   std::string savedPreferences_;
   std::string savedOverride_;
+  std::string savedApplication_;
 };
 
 }  // namespace kalio::testing_support

@@ -46,11 +46,14 @@ type Ada
 key Enter
 wait 1500
 expect-screen GS_Main
+screenshot main_menu.png
 quit
 SCRIPT
-XDG_DATA_HOME="$WORK/xdg" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$WORK/prefix/bin/corvalindor" --headless \
-  --script "$WORK/packed.script" >"$WORK/run.log" 2>&1
+(cd "$WORK" && XDG_DATA_HOME="$WORK/xdg" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$WORK/prefix/bin/corvalindor" --headless \
+  --script "$WORK/packed.script" >"$WORK/run.log" 2>&1)
 check "headless run exit" "0" "$?"
+# Only a script that ran to the main menu leaves its picture.
+check "reached the main menu" "yes" "$([ -s "$WORK/main_menu.png" ] && echo yes)"
 check "log beside the executable" "yes" "$(grep -q 'TEngine.Done complete' "$APP/log.txt" 2>/dev/null && echo yes)"
 
 finish_checks
