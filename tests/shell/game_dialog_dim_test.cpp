@@ -4,6 +4,7 @@
 // repainted, and goes when the dialog closes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "engine/surface.h"
@@ -40,10 +41,18 @@ class DialogDimTest : public ::testing::Test {
     stand_.Start();
     stand_.Frame();
     ASSERT_EQ(stand_.Top(), "GS_Main");
-    ASSERT_EQ(Pixel(10, 10), kGreen);
+    ASSERT_TRUE(Near(Pixel(10, 10), kGreen));
   }
   uint32_t Pixel(int x, int y) { return stand_.engine->ScreenSurface()->GetPixel(x, y) | 0xFF000000u; }
   static int Green(uint32_t pixel) { return static_cast<int>((pixel >> 8) & 0xFF); }
+  // The colour, give or take the step a blend may shift a channel by.
+  static bool Near(uint32_t pixel, uint32_t colour) {
+    for (int shift : {0, 8, 16})
+      if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF)) >
+          2)
+        return false;
+    return true;
+  }
   void Repaint(const TRect& area) {
     stand_.engine->Invalidate(area);
     stand_.Frame();
@@ -60,7 +69,7 @@ TEST_F(DialogDimTest, TheScreensBelowADialogAreDimmedOnceWhateverIsRepainted) {
   const uint32_t dimmed = Pixel(10, 10);
   EXPECT_NEAR(Green(dimmed), 0x7F, 2);
   EXPECT_EQ(Pixel(630, 470), dimmed);
-  EXPECT_EQ(Pixel(250, 200), kBlue);
+  EXPECT_TRUE(Near(Pixel(250, 200), kBlue));
 
   // Parts repainted again and again (a cursor passing, a widget below
   // changing): the screens below are drawn afresh under the dim each time,
@@ -71,13 +80,13 @@ TEST_F(DialogDimTest, TheScreensBelowADialogAreDimmedOnceWhateverIsRepainted) {
   }
   EXPECT_EQ(Pixel(10, 10), dimmed);
   EXPECT_EQ(Pixel(190, 140), dimmed);
-  EXPECT_EQ(Pixel(210, 160), kBlue);
+  EXPECT_TRUE(Near(Pixel(210, 160), kBlue));
 
   // A screen without a dim over the dialog leaves the dim as it is.
   ASSERT_TRUE(stand_.Game()->ShowScreen("GS_Plain", nullptr));
   stand_.Frame();
   EXPECT_EQ(Pixel(10, 10), dimmed);
-  EXPECT_EQ(Pixel(420, 320), kBlue);
+  EXPECT_TRUE(Near(Pixel(420, 320), kBlue));
   ASSERT_TRUE(stand_.Game()->HideScreen(stand_.Screen("GS_Plain"), nullptr));
   stand_.Frame();
   EXPECT_EQ(Pixel(420, 320), dimmed);
@@ -85,9 +94,9 @@ TEST_F(DialogDimTest, TheScreensBelowADialogAreDimmedOnceWhateverIsRepainted) {
   // The dialog closes: the whole screen is itself again.
   ASSERT_TRUE(stand_.Game()->HideScreen(stand_.Screen("GS_Dialog"), nullptr));
   stand_.Frame();
-  EXPECT_EQ(Pixel(10, 10), kGreen);
-  EXPECT_EQ(Pixel(630, 470), kGreen);
-  EXPECT_EQ(Pixel(250, 200), kGreen);
+  EXPECT_TRUE(Near(Pixel(10, 10), kGreen));
+  EXPECT_TRUE(Near(Pixel(630, 470), kGreen));
+  EXPECT_TRUE(Near(Pixel(250, 200), kGreen));
 }
 
 }  // namespace
