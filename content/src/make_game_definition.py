@@ -11,6 +11,10 @@ from xml.sax.saxutils import quoteattr
 PLUM = "$FF5B3A4A"      # running text on cream
 BERRY = "$FF9E2F5A"     # selected rows, names
 GOLD = "$FFA8782A"      # table headings
+# Laid by the game over the screens below an open dialog (alpha first): a
+# soft plum veil, so the dialog stands out and the menu behind it, cut by the
+# card, reads as background.
+DIM = "$664A2340"
 
 
 def attrs(d):
@@ -109,6 +113,10 @@ EFFECTS = ('<effects type="appearance_effects" name="effects" visible="yes">\n <
            + "\n </widgets>\n</effects>")
 
 # The three card sizes: picture size, card offset inside the picture, card size.
+# The small cards' top: below the main menu's logo, so that their ribbon
+# does not cross its lettering (which ends about 222 px down).
+SMALL_TOP = 252
+
 PANELS = {
     "small": (520, 320, 480, 260),
     "medium": (580, 480, 540, 420),
@@ -125,9 +133,11 @@ def dialog(panel, top, title, content):
     pw, ph, cw, ch = PANELS[panel]
     cx, cy = (1024 - pw) // 2 + 20, top
     ribbon_w = min(cw - 60, 360)
-    # No full-screen backdrop: a screen whose window covers the whole screen
-    # hides the screens below it from drawing, so a translucent backdrop would
-    # be painted over its own last frame wherever something changes.
+    # No full-screen backdrop in the window: a screen whose window covers the
+    # whole screen hides the screens below it from drawing, so a translucent
+    # backdrop would be painted over its own last frame wherever something
+    # changes. The dialog screens carry a dim colour instead, which the game
+    # lays over the screens below as it paints them (dialog_screen).
     out = [image("panel", f"img_panel_{panel}", cx - 20, cy - 30, pw, ph),
            text("title", "font_title", cx + (cw - ribbon_w) // 2, cy - 16, ribbon_w, 54, title, z=1)]
     for w in content:
@@ -135,6 +145,11 @@ def dialog(panel, top, title, content):
         w.a["anchor_top"] = w.a.get("anchor_top", 0) + cy
         out.append(w)
     return out
+
+
+def dialog_screen(type_, name, children, **screen_attrs):
+    """A dialog: a screen over another that dims it."""
+    return screen(type_, name, children, dim_color=DIM, **screen_attrs)
 
 
 def screen(type_, name, children, cursor="", extra_window="", **screen_attrs):
@@ -231,7 +246,8 @@ def options():
     content += volume_row("music", 278, "%opt_music%", "bar_musicvolume", "button_volumemusic_down",
                           "button_volumemusic_up")
     content.append(button("button_close", 154, 348, "%btn_close%"))
-    return screen("KalioGameScreenOptions", "GS_Options", dialog("medium", 174, "%title_options%", content))
+    # Below the logo: the ribbon clears the lettering.
+    return dialog_screen("KalioGameScreenOptions", "GS_Options", dialog("medium", 252, "%title_options%", content))
 
 
 def new_user():
@@ -247,7 +263,7 @@ def new_user():
         button("button_ok", 40, 180, "%btn_ok%", small=True),
         button("button_cancel", 260, 180, "%btn_cancel%", small=True),
     ]
-    return screen("GameScreenNewUser", "GS_NewUser", dialog("small", 230, "%title_newuser%", content))
+    return dialog_screen("GameScreenNewUser", "GS_NewUser", dialog("small", SMALL_TOP, "%title_newuser%", content))
 
 
 def query(type_, name, title, message, yes, no=None, extra=None, message_height=118):
@@ -257,7 +273,7 @@ def query(type_, name, title, message, yes, no=None, extra=None, message_height=
         content += [button(yes[0], 40, 180, yes[1], small=True), button(no[0], 260, 180, no[1], small=True)]
     else:
         content.append(button(yes[0], 150, 180, yes[1], small=True))
-    return screen(type_, name, dialog("small", 230, title, content))
+    return dialog_screen(type_, name, dialog("small", SMALL_TOP, title, content))
 
 
 def profiles():
@@ -278,7 +294,8 @@ def profiles():
         button("button_ok", 110, 450, "%btn_ok%", small=True),
         button("button_cancel", 330, 450, "%btn_cancel%", small=True),
     ]
-    return screen("GameScreenUserProfiles", "GS_UserProfiles", dialog("large", 104, "%title_players%", content))
+    return dialog_screen("GameScreenUserProfiles", "GS_UserProfiles",
+                         dialog("large", 104, "%title_players%", content))
 
 
 def high_scores():
@@ -306,8 +323,8 @@ def high_scores():
         button("button_close", 330, 474, "%btn_close%", small=True, actiontype="closegamescreen"),
     ]
     musics = '<musics>\n <music name="music_background" resourcename="music_highscores"/>\n</musics>'
-    return screen("KalioGameScreenHighScores", "GS_HighScores", dialog("large", 104, "%title_highscores%", content),
-                  extra_window=musics)
+    return dialog_screen("KalioGameScreenHighScores", "GS_HighScores",
+                         dialog("large", 104, "%title_highscores%", content), extra_window=musics)
 
 
 def delete_profile():

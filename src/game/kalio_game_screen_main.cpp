@@ -1,9 +1,14 @@
 #include "game/kalio_game_screen_main.h"
 
 #include "framework/multi_languages.h"
+#include "platform/messages.h"
 #include "shell/user_profile.h"
 
 namespace kalio {
+
+namespace {
+constexpr uint64_t kEscapeKey = 27;
+}  // namespace
 
 void TKalioGameScreenMain::OnShow(const IParamCollection* params) {
   TGameScreen::OnShow(params);
@@ -36,6 +41,15 @@ void TKalioGameScreenMain::OnChildClosed(const std::string& name, const IParamCo
     owner_->ShowScreen(kHighScoresScreen, ParamsFromString("\\ShowNewRecord=yes").get());
 }
 
+bool TKalioGameScreenMain::HandleKey(uint32_t message, uint64_t key, int64_t flags) {
+  if (message != kMsgKeyDown || key != kEscapeKey) return TGameScreen::HandleKey(message, key, flags);
+  Ref<IWidget> focused = focus_;
+  if (focused && focused->HandleKey(message, key, flags)) return true;
+  // Escape asks, as the quit button does; a key held down asks once.
+  if ((flags & platform::kKeyRepeatBit) == 0 && owner_) owner_->ShowScreen(kQuitScreen, nullptr);
+  return true;
+}
+
 bool TKalioGameScreenMain::CheckProfile(bool greetOnly) {
   if (!owner_) return false;
   TUserProfileCollection* profiles = owner_->GetUserProfiles();
@@ -47,7 +61,7 @@ bool TKalioGameScreenMain::CheckProfile(bool greetOnly) {
   }
   SetLanguageMacro("username", current->GetName());
   if (Ref<IWidget> welcome = FindWidget("welcome_message"))
-    welcome->SetPropertyValue("text_utf8", Value("%welcome%"));
+    welcome->SetPropertyValue("text_utf8", Value(current->IsNewPlayer() ? kWelcomeNew : kWelcomeBack));
   owner_->SetUserParam("ShowHints", current->GetParams()->GetParamValue("ShowHints", Value("yes")));
   return true;
 }

@@ -428,7 +428,7 @@ bool TGame::ShowScreen(const std::string& name, const IParamCollection* params) 
     shown_.push_back(ShownScreen{screen, nullptr, false});
   }
   screen->Show(params);
-  if (engine_) engine_->Invalidate(screen->GetRect());
+  if (engine_) engine_->Invalidate(PaintArea(screen.get()));
   return true;
 }
 
@@ -466,6 +466,9 @@ void TGame::CleanStack() {
     ShownScreen entry = shown_[static_cast<size_t>(removed)];
     shown_.erase(shown_.begin() + removed);
     entry.screen->AddDirtyRects();
+    // Its dim goes with it.
+    if (engine_ && (entry.screen->GetDimColour() >> 24) != 0)
+      engine_->Invalidate(PaintArea(entry.screen.get()));
     if (removed > 0 && static_cast<size_t>(removed) <= shown_.size()) {
       Ref<IGameScreenSlave> below = shown_[static_cast<size_t>(removed - 1)].screen;
       if (engine_) engine_->SetScreenSoundsPaused(below->GetName(), false);
@@ -532,11 +535,43 @@ void TGame::PostUpdate() {
   cursorDirty_ = false;
 }
 
+TRect TGame::GameArea() const {
+  if (!engine_) return TRect{};
+  return TRect{0, 0, static_cast<int>(engine_->GetParam("ScreenWidth").AsInt(0)),
+               static_cast<int>(engine_->GetParam("ScreenHeight").AsInt(0))};
+}
+
+TRect TGame::PaintArea(IGameScreenSlave* screen) const {
+  const TRect box = screen->GetRect();
+  return (screen->GetDimColour() >> 24) != 0 ? BoundingBox(box, GameArea()) : box;
+}
+
+void TGame::Dim(ISurface* surface, int x, int y, uint32_t colour) {
+  const TRect area = GameArea();
+  if (area.IsEmpty() || (colour >> 24) == 0) return;
+  if (!dimMask_ || dimMask_->GetWidth() != area.Width() || dimMask_->GetHeight() != area.Height()) {
+    // Without alpha the mask is opaque everywhere; its pixels are not read.
+    dimMask_ = Ref<ISurface>(MakeRef<TSurface>().get());
+    if (!dimMask_->SetSize(area.Width(), area.Height())) {
+      dimMask_.reset();
+      return;
+    }
+  }
+  surface->FillColor(colour, dimMask_.get(), BlendMode::Normal, 255,
+                     TRect{x, y, x + area.Width(), y + area.Height()},
+                     TRect{0, 0, area.Width(), area.Height()});
+}
+
 void TGame::Paint(ISurface* surface, int x, int y) {
   std::vector<Ref<IGameScreenSlave>> screens = ShownScreens();
   std::vector<TRect> rects;
   for (const Ref<IGameScreenSlave>& s : screens) rects.push_back(s->GetRect());
   for (size_t i = 0; i < screens.size(); ++i) {
+    // A dialog's dim is laid over the screens below it as they are painted
+    // now, in every area being repainted, so it never builds up over an old
+    // picture and the screens below stay what they are. A screen whose box
+    // hides one below is opaque there, dim or not.
+    if (i > 0) Dim(surface, x, y, screens[i]->GetDimColour());
     bool covered = false;
     for (size_t j = i + 1; j < screens.size() && !covered; ++j)
       covered = rects[j].left <= rects[i].left && rects[j].top <= rects[i].top &&

@@ -168,6 +168,15 @@ class TGame : public TPersistParamsObject,
   // every removal because the hooks may show or hide screens.
   void CleanStack();
   int IndexOfShown(const std::string& name) const;
+  // The game's screen area (the "ScreenWidth" by "ScreenHeight" the
+  // screens are laid out on).
+  TRect GameArea() const;
+  // What to repaint when the screen comes or goes: its box, or the whole
+  // game area when it dims the screens below it.
+  TRect PaintArea(IGameScreenSlave* screen) const;
+  // Lays the colour over everything drawn so far in the game area (clipped
+  // like every drawing to the surface's invalid region).
+  void Dim(ISurface* surface, int x, int y, uint32_t colour);
   int IndexOfShown(const IGameScreenSlave* screen) const;
   void UpdateCursorButtons(uint32_t message, bool handled);
   // The scripted-input commands that need the screens; an error text, empty
@@ -204,6 +213,9 @@ class TGame : public TPersistParamsObject,
   bool cursorDirty_ = false;
   // The widget drawn as the cursor last frame.
   Ref<IWidget> cursorWidget_;
+  // An opaque mask as large as the game area for laying a screen's dim
+  // colour over the screens below it.
+  Ref<ISurface> dimMask_;
 };
 
 }  // namespace kalio

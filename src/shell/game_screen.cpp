@@ -39,6 +39,7 @@ TGameScreen::~TGameScreen() {
 void TGameScreen::DoLoad(IHierStorage* node) {
   TPropertyObject::DoLoad(node);
   cursorName_ = ReadString(node, "cursor_name", "");
+  dimColour_ = static_cast<uint32_t>(ReadInt(node, "dim_color", 0));
   if (node->GetChildCount("window") > 0) {
     windownode_ = node->GetChild("window", 0);
     if (windownode_ && ReadBool(windownode_.get(), "FlagLoadWidgetsWithGameScreen", false)) LoadWindow();
@@ -48,6 +49,7 @@ void TGameScreen::DoLoad(IHierStorage* node) {
 void TGameScreen::DoSave(IHierStorage* node) {
   TPropertyObject::DoSave(node);
   WriteString(node, "cursor_name", cursorName_, false);
+  if (dimColour_ != 0) WriteHex(node, "dim_color", static_cast<int>(dimColour_), true);
   if (windownode_) {
     node->AppendCopy(windownode_.get());
   } else if (window_) {

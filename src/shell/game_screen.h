@@ -41,6 +41,10 @@ class IGameScreenSlave : public virtual INamedObject {
   virtual bool IsVisible() = 0;
   virtual void LoadWindow() = 0;
   virtual IMusicCollection* GetMusics() = 0;
+  // The colour ($AARRGGBB) the game lays over the screens below this one
+  // while it is shown, so that a dialog stands out from what it interrupts;
+  // 0 (transparent) for none.
+  virtual uint32_t GetDimColour() = 0;
 };
 
 // Type name "GameScreen", storage tag "gamescreen".
@@ -87,6 +91,7 @@ class TGameScreen : public TPropertyObject,
   bool IsVisible() override { return window_ && window_->IsVisible(); }
   void LoadWindow() override;
   IMusicCollection* GetMusics() override { return musics_.get(); }
+  uint32_t GetDimColour() override { return dimColour_; }
 
   // IEventHandler
   void OnEvent(IWidget* sender, int code, const IParamCollection* params) override;
@@ -152,6 +157,8 @@ class TGameScreen : public TPropertyObject,
   std::string savedcursor_;
   bool cursorSaved_ = false;
   std::string cursorName_;
+  // "dim_color": what the game lays over the screens below (0: nothing).
+  uint32_t dimColour_ = 0;
   Ref<TMusicCollection> musics_;
   Ref<TAppearanceEffectWidget> window_;
   int windowleft_ = 0;

@@ -1,6 +1,12 @@
 #include "shell/game_screen_dialogs.h"
 
+#include "platform/messages.h"
+
 namespace kalio {
+
+namespace {
+constexpr uint64_t kEscapeKey = 27;
+}  // namespace
 
 void TGameScreenQueryDialog::OnShow(const IParamCollection* params) {
   TGameScreen::OnShow(params);
@@ -34,6 +40,14 @@ void TGameScreenQuit::OnEvent(IWidget* sender, int code, const IParamCollection*
 void TGameScreenQuit::OnChildClosed(const std::string& name, const IParamCollection* params) {
   TGameScreen::OnChildClosed(name, params);
   if (IEngine* engine = GetEngine()) engine->Close();
+}
+
+bool TGameScreenQuit::HandleKey(uint32_t message, uint64_t key, int64_t flags) {
+  if (message != kMsgKeyDown || key != kEscapeKey) return TGameScreen::HandleKey(message, key, flags);
+  Ref<IWidget> focused = focus_;
+  if (focused && focused->HandleKey(message, key, flags)) return true;
+  if ((flags & platform::kKeyRepeatBit) == 0) CloseSelf(nullptr);
+  return true;
 }
 
 }  // namespace kalio

@@ -16,11 +16,13 @@ class TGameScreenQueryDialog : public TGameScreen {
 };
 
 // "GameScreenQuit": "button_exit" ends the program, "button_cancel" closes
-// the query.
+// the query, and so does Escape (pressed, not held down from the screen
+// that opened the query).
 class TGameScreenQuit : public TGameScreen {
  public:
   void OnEvent(IWidget* sender, int code, const IParamCollection* params) override;
   void OnChildClosed(const std::string& name, const IParamCollection* params) override;
+  bool HandleKey(uint32_t message, uint64_t key, int64_t flags) override;
 };
 
 }  // namespace kalio

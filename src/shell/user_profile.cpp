@@ -22,6 +22,7 @@ void TUserProfile::Load(IHierStorage* node) {
   name_ = node->ReadValue("name", Value(name_)).AsString(name_);
   if (Ref<IHierStorage> params = node->GetChild("params", 0)) params_->Load(params.get());
   dataStorage_ = node->GetChildText("datastorage").AsString();
+  newPlayer_ = false;
 }
 
 void TUserProfile::Save(IHierStorage* node) const {

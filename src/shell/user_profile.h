@@ -21,6 +21,10 @@ class IUserProfile : public virtual TAbstractObject {
   virtual IParamCollection* GetParams() const = 0;
   virtual std::string GetDataStorage() const = 0;
   virtual void SetDataStorage(const std::string& text) = 0;
+  // True for a player made during this run of the game, false for one read
+  // from the players' file. Not stored: on the next run the player is a
+  // returning one.
+  virtual bool IsNewPlayer() const = 0;
 };
 
 class TUserProfile : public virtual IUserProfile {
@@ -31,8 +35,10 @@ class TUserProfile : public virtual IUserProfile {
   IParamCollection* GetParams() const override { return params_.get(); }
   std::string GetDataStorage() const override { return dataStorage_; }
   void SetDataStorage(const std::string& text) override { dataStorage_ = text; }
+  bool IsNewPlayer() const override { return newPlayer_; }
 
   // Element "userprofile": "name", child "params", child text "datastorage".
+  // A loaded profile is no longer a new player's.
   void Load(IHierStorage* node);
   void Save(IHierStorage* node) const;
 
@@ -40,6 +46,7 @@ class TUserProfile : public virtual IUserProfile {
   std::string name_;
   Ref<TParamCollection> params_;
   std::string dataStorage_;
+  bool newPlayer_ = true;
 };
 
 class TUserProfileCollection : public virtual TAbstractObject {

@@ -450,10 +450,14 @@ void TTextWidget::RenderText() {
     if (!s.present) continue;
     const TRect dest{s.rect.left - textrect_.left, s.rect.top - textrect_.top, s.rect.right - textrect_.left,
                      s.rect.bottom - textrect_.top};
+    // Glyph cells may overlap their neighbours (an outline, a shadow, a
+    // slanted letter): each glyph is blended over the ones before it, so
+    // the faint rim of a cell does not wipe out the letter it reaches into.
+    // On the cleared surface a glyph alone comes out as it is in the font.
     if (drawmode_ == FillColor)
       textsurface_->FillColor(fillcolor_, image.get(), BlendMode::Normal, 255, dest, s.source);
     else
-      textsurface_->MaskedCopy(image.get(), s.source, dest, s.source, image.get());
+      textsurface_->Draw(image.get(), s.source, BlendMode::Normal, 255, dest);
   }
 }
 

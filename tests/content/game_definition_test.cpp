@@ -192,7 +192,7 @@ TEST_F(GameDefinitionTest, EveryLanguageKeyHasAText) {
     for (const std::string& key : LanguageKeys(text))
       EXPECT_TRUE(strings_.count(Lower(key))) << "%" << key << "%";
   // Keys the screens' code asks for by name.
-  for (const char* key : {"label_player", "CreateNewUser", "thousand_separator", "welcome"})
+  for (const char* key : {"label_player", "CreateNewUser", "thousand_separator", "welcome", "welcome_new"})
     EXPECT_TRUE(strings_.count(Lower(key))) << key;
 }
 
@@ -277,6 +277,24 @@ TEST_F(GameDefinitionTest, ScreensHoldTheWidgetsTheirCodeLooksFor) {
       EXPECT_TRUE(options.select_node(
           (std::string("window//widget[@name='") + bar + "']/widgets/widget[@name='" + part + "']").c_str()))
           << bar << "/" << part;
+}
+
+// A dialog (a card with its ribbon) dims the screen it opens over, with a
+// veil that lets that screen show through: without it the menu's buttons
+// half show beside the card as if they were part of it.
+TEST_F(GameDefinitionTest, DialogsDimTheScreensBelow) {
+  int dialogs = 0;
+  for (pugi::xml_node screen : root_.child("gamescreens").children("gamescreen")) {
+    if (!screen.select_node("window/widgets/widget[@name='panel']")) continue;
+    ++dialogs;
+    const std::string dim = screen.attribute("dim_color").as_string();
+    ASSERT_EQ(dim.size(), 9u) << screen.attribute("name").as_string() << ": dim_color=\"" << dim << "\"";
+    unsigned alpha = 0;
+    std::from_chars(dim.data() + 1, dim.data() + 3, alpha, 16);
+    EXPECT_TRUE(dim[0] == '$' && alpha > 0x20 && alpha < 0xC0)
+        << screen.attribute("name").as_string() << ": dim_color=" << dim;
+  }
+  EXPECT_GE(dialogs, 5);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/messages.h"
 #include "shell/game_screen_new_user.h"
 #include "shell/screen_fixture.h"
 
@@ -39,18 +40,22 @@ std::string Screens(const std::string& mainEffects) {
       <widget type="text_widget" name="text" visible="yes" resourcename="font" width="300" height="20"/>
     </widgets></widget>)" +
          ButtonXml("button_ok", 0) + ButtonXml("button_cancel", 30) + "</widgets></window></gamescreen>" +
-         QueryXml("GS_QueryNotUniqueName");
+         QueryXml("GS_QueryNotUniqueName") +
+         R"(<gamescreen type="GameScreenQuit" name="GS_Quit"><window><widgets>)" +
+         ButtonXml("button_exit", 0) + ButtonXml("button_cancel", 30) + "</widgets></window></gamescreen>";
 }
 
 class MainScreenTest : public testing_support::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    // The greeting comes from the language file and names the player
-    // through the "username" macro.
+    // The greetings come from the language file and name the player
+    // through the "username" macro: one for a player who joined in this
+    // run, one for a player coming back.
     const std::string lang = (root_ / "app" / "test.lng").string();
     WriteFile(lang, R"(<lang id="1" name="Test"><strings>
       <string name="username">guest</string>
+      <string name="welcome_new">Nice to meet you, %username%!</string>
       <string name="welcome">Hello, %username%!</string></strings></lang>)");
     ASSERT_TRUE(MultiLanguages()->LoadFile(lang));
     SetLanguageMacro("username", "");
@@ -60,6 +65,14 @@ class MainScreenTest : public testing_support::ScreenTest {
   std::string Welcome() { return Widget("GS_Main", "welcome_message")->GetPropertyValue("text").AsString(); }
   std::string ShowHints() { return game_->GetParam("ShowHints").AsString(); }
   TUserProfileCollection* Profiles() { return game_->GetUserProfiles(); }
+  // The players as a later run of the game finds them: saved and read back.
+  void NextRun() {
+    const std::string current = Profiles()->GetCurrent() ? Profiles()->GetCurrent()->GetName() : "";
+    Profiles()->SaveUserProfiles(engine_.get());
+    Profiles()->Clear();
+    Profiles()->LoadUserProfiles(engine_.get());
+    ASSERT_EQ(Profiles()->GetCurrent() ? Profiles()->GetCurrent()->GetName() : "", current);
+  }
 };
 
 TEST_F(MainScreenTest, WithoutAPlayerTheNameDialogOpensAndCannotBeCancelled) {
@@ -99,6 +112,7 @@ TEST_F(MainScreenTest, TheCurrentPlayerIsGreetedAndBringsTheHintSetting) {
     Ref<IUserProfile> profile = Profiles()->GetOrCreate(c.player);
     if (c.showHints) profile->GetParams()->SetParam("ShowHints", Value(c.showHints));
     Profiles()->SetCurrent(c.player);
+    NextRun();
     ASSERT_TRUE(Show("GS_Main"));
     EXPECT_EQ(Top(), "GS_Main") << c.player;
     EXPECT_EQ(Welcome(), std::string("Hello, ") + c.player + "!");
@@ -119,7 +133,7 @@ TEST_F(MainScreenTest, TheNewPlayerIsCreatedSelectedSavedAndGreeted) {
   EXPECT_EQ(Top(), "GS_Main");
   ASSERT_TRUE(Profiles()->GetCurrent());
   EXPECT_EQ(Profiles()->GetCurrent()->GetName(), "Zoe");
-  EXPECT_EQ(Welcome(), "Hello, Zoe!");
+  EXPECT_EQ(Welcome(), "Nice to meet you, Zoe!");
   EXPECT_EQ(ShowHints(), "yes");
   // Saved at once: a fresh store reads the player back as the current one.
   Ref<TUserProfileCollection> saved = MakeRef<TUserProfileCollection>();
@@ -133,6 +147,7 @@ TEST_F(MainScreenTest, AScreenClosingAboveRefreshesTheGreetingAndTheMapLeadsToTh
   Profiles()->GetOrCreate("Ann");
   Profiles()->GetOrCreate("Bea")->GetParams()->SetParam("ShowHints", Value("no"));
   Profiles()->SetCurrent("Ann");
+  NextRun();
   ASSERT_TRUE(Show("GS_Main"));
   ASSERT_EQ(Welcome(), "Hello, Ann!");
   // Another player chosen while the map was up.
@@ -154,6 +169,53 @@ TEST_F(MainScreenTest, AScreenClosingAboveRefreshesTheGreetingAndTheMapLeadsToTh
   game_->HideScreen(Screen("GS_Map"), nullptr);
   EXPECT_EQ(Top(), "GS_NewUser");
   EXPECT_FALSE(Screen<TGameScreenNewUser>("GS_NewUser")->IsCancelAllowed());
+}
+
+TEST_F(MainScreenTest, APlayerWhoJustJoinedIsWelcomedAndOneFromAnEarlierRunWelcomedBack) {
+  // Zoe names herself at the first start.
+  ASSERT_TRUE(Show("GS_Main"));
+  ASSERT_EQ(Top(), "GS_NewUser");
+  for (char c : std::string("Zoe")) Key(kMsgChar, static_cast<unsigned char>(c));
+  Key(kMsgKeyDown, 13);
+  ASSERT_EQ(Top(), "GS_Main");
+  EXPECT_EQ(Welcome(), "Nice to meet you, Zoe!");
+  // Still her first visit when a screen above closes.
+  ASSERT_TRUE(Show("GS_HighScores"));
+  game_->HideScreen(Screen("GS_HighScores"), nullptr);
+  EXPECT_EQ(Welcome(), "Nice to meet you, Zoe!");
+  game_->HideScreen(Screen("GS_Main"), nullptr);
+
+  // The next run: Zoe comes back; Max joins (as the players dialog makes
+  // a player) and is new, while Zoe is still a returning player.
+  NextRun();
+  ASSERT_TRUE(Show("GS_Main"));
+  EXPECT_EQ(Welcome(), "Hello, Zoe!");
+  Profiles()->GetOrCreate("Max");
+  Profiles()->SetCurrent("Max");
+  ASSERT_TRUE(Show("GS_HighScores"));
+  game_->HideScreen(Screen("GS_HighScores"), nullptr);
+  EXPECT_EQ(Welcome(), "Nice to meet you, Max!");
+  Profiles()->SetCurrent("Zoe");
+  ASSERT_TRUE(Show("GS_HighScores"));
+  game_->HideScreen(Screen("GS_HighScores"), nullptr);
+  EXPECT_EQ(Welcome(), "Hello, Zoe!");
+}
+
+TEST_F(MainScreenTest, EscapeAsksWhetherToQuit) {
+  Profiles()->GetOrCreate("Ann");
+  Profiles()->SetCurrent("Ann");
+  ASSERT_TRUE(Show("GS_Main"));
+  ASSERT_EQ(Top(), "GS_Main");
+  // Only its key-down asks, and a key held down from before does not.
+  Key(kMsgKeyUp, 27);
+  EXPECT_EQ(Top(), "GS_Main");
+  game_->KeyEvent(kMsgKeyDown, 27, platform::KeyDownLParam(true));
+  EXPECT_EQ(Top(), "GS_Main");
+  game_->KeyEvent(kMsgKeyDown, 27, platform::KeyDownLParam(false));
+  EXPECT_EQ(Top(), "GS_Quit");
+  // The query's own Escape keeps the player in the game.
+  game_->KeyEvent(kMsgKeyDown, 27, platform::KeyDownLParam(false));
+  EXPECT_EQ(Top(), "GS_Main");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "engine/resource_interfaces.h"
 #include "game_fixture.h"
+#include "platform/messages.h"
 #include "shell/custom_settings.h"
 #include "shell/game_screen_splash.h"
 
@@ -88,6 +89,24 @@ TEST(QuitQueryTest, ClosingAsksFirstAndTheQueryDecides) {
   stand.Click(20, 15);  // exit
   for (int i = 0; i < 4 && !stand.engine->IsQuit(); ++i) stand.Frame();
   EXPECT_TRUE(stand.engine->IsQuit());
+}
+
+TEST(QuitQueryTest, EscapeStaysUnlessItIsStillHeldFromTheScreenBelow) {
+  GameStand stand(GameXml(ScreenXml("GameScreen", "GS_Main", "") +
+                          ScreenXml("GameScreenQuit", "GS_Quit",
+                                    ButtonXml("button_exit", 10, 10) + ButtonXml("button_cancel", 60, 10))));
+  stand.Start();
+  ASSERT_FALSE(stand.Game()->CloseQuery());
+  ASSERT_EQ(stand.Top(), "GS_Quit");
+  // The key that opened the query, repeating while held down: no answer.
+  stand.Game()->KeyEvent(kMsgKeyDown, 27, platform::KeyDownLParam(true));
+  stand.Frame();
+  EXPECT_EQ(stand.Top(), "GS_Quit");
+  // Pressed anew: the player stays.
+  stand.Game()->KeyEvent(kMsgKeyDown, 27, platform::KeyDownLParam(false));
+  for (int i = 0; i < 4; ++i) stand.Frame();
+  EXPECT_EQ(stand.Top(), "GS_Main");
+  EXPECT_FALSE(stand.engine->IsQuit());
 }
 
 TEST(GameCursorTest, AScreenShowsItsCursorAndGivesTheOldOneBack) {

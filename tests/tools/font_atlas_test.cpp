@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <stdexcept>
 
 #include "content/recipe_file.h"
@@ -109,6 +110,49 @@ TEST(FontAtlasTest, OutlineAndShadowWidenTheCellButKeepTheAdvance) {
   EXPECT_TRUE(outline);
   EXPECT_TRUE(white);
   EXPECT_TRUE(shadow);
+}
+
+// Columns of a cell that hold any ink: first and one past the last.
+std::pair<int, int> InkColumns(const FontAtlas& atlas, const GlyphCell& c) {
+  int first = c.width, end = 0;
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x)
+      if (Pixel(atlas, c.left + x, c.top + y)[3] > 0) {
+        first = std::min(first, x);
+        end = std::max(end, x + 1);
+      }
+  return {first, end};
+}
+
+TEST(FontAtlasTest, DigitsStandEvenlyApartWhileLettersKeepTheFacesAdvances) {
+  const std::string face = std::string("file = ") + kBodyFace + "\nsize = 22\n";
+  const FontAtlas own = Render(face);
+  const FontAtlas even = Render(face + "digit_spacing = 2\n");
+  auto advance = [](const GlyphCell& c) { return c.wleft + c.width + c.wright; };
+  // From the pen to the ink, and from the end of the ink to the next pen.
+  auto before = [](const FontAtlas& a, const GlyphCell& c) { return c.wleft + InkColumns(a, c).first; };
+  auto after = [&](const FontAtlas& a, const GlyphCell& c) {
+    return advance(c) - (c.wleft + InkColumns(a, c).second);
+  };
+  // The face's own digits leave uneven gaps (a "4" stands wide, a "1"
+  // narrow), which is why the spacing exists.
+  std::set<int> ownGaps;
+  for (char a = '0'; a <= '9'; ++a)
+    for (char b = '0'; b <= '9'; ++b) ownGaps.insert(after(own, *Cell(own, a)) + before(own, *Cell(own, b)));
+  EXPECT_GT(ownGaps.size(), 1u);
+  // Evened: the ink of any digit and the next one are 2 pixels apart, and a
+  // digit's picture is the face's.
+  for (char d = '0'; d <= '9'; ++d) {
+    const GlyphCell& c = *Cell(even, d);
+    EXPECT_EQ(before(even, c), 1) << d;
+    EXPECT_EQ(after(even, c), 1) << d;
+    EXPECT_EQ(InkColumns(even, c).second - InkColumns(even, c).first,
+              InkColumns(own, *Cell(own, d)).second - InkColumns(own, *Cell(own, d)).first)
+        << d;
+  }
+  // Letters, the space and punctuation keep the face's advances.
+  for (char ch : std::string("boutique Day ,.!"))
+    EXPECT_EQ(advance(*Cell(even, ch)), advance(*Cell(own, ch))) << ch;
 }
 
 TEST(FontAtlasTest, FaultyDescriptionsAreRefusedWithTheReason) {

@@ -201,6 +201,42 @@ TEST_F(TextWidgetTest, DrawsGlyphsAndCoversOverhang) {
   EXPECT_EQ(screen->GetPixel(16, 16), 0u);
 }
 
+TEST_F(TextWidgetTest, OverlappingGlyphCellsKeepTheLetterTheyReachInto) {
+  // Cells 8 wide with a faint rim of 2 columns on each side around 4
+  // columns of ink, stepped 4 apart (as a font with a baked outline or
+  // shadow is): every rim lies over the neighbour's ink.
+  constexpr uint32_t kRim = 0x10203040u;  // alpha 16
+  Ref<testing_support::TTestFont> font = MakeFont("rimmed", u"ab", 8, 12, -2, -2);
+  for (int glyph = 0; glyph < 2; ++glyph)
+    for (int y = 0; y < 12; ++y)
+      for (int x : {0, 1, 6, 7}) font->surface->SetPixel(glyph * 8 + x, y, kRim);
+  scene.AddResource("rimmed", Ref<IResource>(font.get()));
+  for (const std::string text : {"ab", "ba", "aaa"}) {
+    Ref<TTextWidget> w = scene.Add<TTextWidget>(
+        R"(<widget type="text_widget" name="t" visible="yes" resourcename="rimmed" width="40" height="12" text=")" +
+        text + R"("/>)");
+    const std::vector<int> lefts{-2, 2, 6};
+    ASSERT_EQ(Lefts(w.get()), std::vector<int>(lefts.begin(), lefts.begin() + long(text.size()))) << text;
+    Ref<TSurface> screen = MakeRef<TSurface>();
+    screen->SetSize(40, 12);
+    screen->SetHasAlpha(true);
+    w->Draw(screen.get(), 0, 0);
+    // Each letter's ink is whole: columns 0..3 for the first, 4..7 for the
+    // second (and 8..11 for a third), however the next cell's rim lies over
+    // it.
+    for (size_t i = 0; i < text.size(); ++i) {
+      const uint32_t ink = GlyphColor(text[i] - 'a');
+      for (int x = 4 * int(i); x < 4 * int(i) + 4; ++x) {
+        const uint32_t pixel = screen->GetPixel(x, 5);
+        EXPECT_EQ(pixel >> 24, 0xFFu) << text << " column " << x;
+        for (int shift : {0, 8, 16})
+          EXPECT_NEAR(int((pixel >> shift) & 0xFF), int((ink >> shift) & 0xFF), 8) << text << " column " << x;
+      }
+    }
+    w->Detach();
+  }
+}
+
 TEST_F(TextWidgetTest, FontArrivingLaterIsPickedUp) {
   Ref<TTextWidget> w = scene.Add<TTextWidget>(
       R"(<widget type="text_widget" name="t" visible="yes" resourcename="late" width="100" height="20" text="ab"/>)");

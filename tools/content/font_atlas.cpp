@@ -99,6 +99,7 @@ FontRecipe ParseFontRecipe(const std::string& text, const std::string& baseFolde
   if (recipe.file.empty()) throw std::runtime_error("'file' (the outline font) is missing");
   if (recipe.file.front() != '/' && !baseFolder.empty()) recipe.file = baseFolder + "/" + recipe.file;
   recipe.size = Int(s, "size", recipe.size, 4, 256);
+  recipe.colour = Colour(s, "color", recipe.colour);
   recipe.outline = Int(s, "outline", recipe.outline, 0, 16);
   recipe.outlineColour = Colour(s, "outline_color", recipe.outlineColour);
   if (const std::string* shadow = s.Find("shadow")) {
@@ -113,6 +114,7 @@ FontRecipe ParseFontRecipe(const std::string& text, const std::string& baseFolde
   recipe.shadowBlur = Int(s, "shadow_blur", recipe.shadowBlur, 0, 8);
   recipe.shadowColour = Colour(s, "shadow_color", recipe.shadowColour);
   recipe.tracking = Int(s, "tracking", recipe.tracking, -16, 64);
+  recipe.digitSpacing = Int(s, "digit_spacing", recipe.digitSpacing, -1, 64);
   if (const std::string* extra = s.Find("extra")) recipe.extra = DecodeExtra(*extra);
   recipe.atlasWidth = Int(s, "atlas_width", recipe.atlasWidth, 64, 4096);
   return recipe;
@@ -173,6 +175,11 @@ bool RenderFontAtlas(const FontRecipe& recipe, FontAtlas& atlas, std::string& er
         g.coverage[size_t(y) * g.width + x] =
             bm.pixel_mode == FT_PIXEL_MODE_MONO ? ((row[x >> 3] >> (7 - (x & 7))) & 1 ? 255 : 0) : row[x];
       }
+    if (recipe.digitSpacing >= 0 && code >= U'0' && code <= U'9' && g.width > 0) {
+      // The digit's ink with half the spacing on either side.
+      g.bitmapLeft = recipe.digitSpacing / 2;
+      g.advance = g.width + recipe.digitSpacing;
+    }
     if (g.rows > 0) {
       ascent = std::max(ascent, g.bitmapTop);
       descent = std::max(descent, g.rows - g.bitmapTop);
@@ -278,7 +285,7 @@ bool RenderFontAtlas(const FontRecipe& recipe, FontAtlas& atlas, std::string& er
       for (int px = 0; px < w; ++px) {
         const size_t i = size_t(py) * w + px;
         Premul p;
-        p.Under(0xFFFFFFFFu, ink[i]);
+        p.Under(recipe.colour, ink[i]);
         if (recipe.outline > 0) p.Under(recipe.outlineColour, body[i]);
         if (shadow) p.Under(recipe.shadowColour, shade[i]);
         uint8_t* out = atlas.rgba.data() + (size_t(c.top + py) * atlas.width + c.left + px) * 4;
