@@ -7,7 +7,6 @@
 #include "framework/keyed_collection.h"
 #include "framework/storage_values.h"
 #include "shell/game_cursors.h"
-#include "shell/game_screen_dialogs.h"
 
 namespace kalio {
 
@@ -294,18 +293,6 @@ void TGameScreenSplashResourceDefsLoad::ProcessItem(int index) {
   Ref<IHierStorageRoot> one = CreateRootStorage("resources");
   one->Root()->AppendCopy(items_[static_cast<size_t>(index)].get());
   engine->LoadResourceDefs(one->Root().get(), showparams_ ? showparams_->Get("group").AsString() : "", false);
-}
-
-void RegisterGenericScreenClasses() {
-  RegisterObjectClass<TGameScreenQueryDialog>("GameScreenQueryDialog");
-  RegisterObjectClass<TGameScreenQuit>("GameScreenQuit");
-  RegisterObjectClass<TGameScreenSplash>("GameScreenSplash");
-  RegisterObjectClass<TGameScreenSplashLogos>("GameScreenSplashLogos");
-  RegisterObjectClass<TGameScreenSplashProgress>("GameScreenSplashProgress");
-  RegisterObjectClass<TGameScreenSplashResourceLoad>("GameScreenSplashResourceLoad");
-  RegisterObjectClass<TGameScreenSplashResourceDefsLoad>("GameScreenSplashResourceDefsLoad");
-  RegisterObjectClass<TGameScreenSplashSelfRefresh>("GameScreenSplashSelfRefresh");
-  RegisterObjectClass<TGameScreenSplashSelfRefreshFactory>("GameScreenSplashSelfRefreshFactory");
 }
 
 }  // namespace kalio

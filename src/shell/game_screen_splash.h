@@ -135,6 +135,4 @@ class TGameScreenSplashResourceDefsLoad : public TGameScreenSplashLoad {
   std::vector<Ref<IHierStorage>> items_;
 };
 
-void RegisterGenericScreenClasses();
-
 }  // namespace kalio
