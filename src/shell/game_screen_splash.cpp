@@ -170,7 +170,7 @@ void TGameScreenSplashSelfRefresh::Show(const IParamCollection* params) {
 
 void TGameScreenSplashSelfRefreshFactory::OnRebuilt(const IParamCollection* params) {
   if (!window_) return;
-  if (Ref<IWidget> content = window_->CreateFromFactory("refresh_content", params))
+  if (Ref<IWidget> content = window_->CreateFromFactory(kContentTemplate, params))
     window_->AddWidget(content);
 }
 

@@ -33,7 +33,9 @@ void RegisterShellClasses() {
   RegisterObjectClass<TGameScreenSplashResourceLoad>("GameScreenSplashResourceLoad");
   RegisterObjectClass<TGameScreenSplashResourceDefsLoad>("GameScreenSplashResourceDefsLoad");
   RegisterObjectClass<TGameScreenSplashSelfRefresh>("GameScreenSplashSelfRefresh");
-  RegisterObjectClass<TGameScreenSplashSelfRefreshFactory>("GameScreenSplashSelfRefreshFactory");
+  RegisterObjectClass<TGameScreenSplashSelfRefreshFactory>(
+      "GameScreenSplashSelfRefreshFactory",
+      {.templates = {TGameScreenSplashSelfRefreshFactory::kContentTemplate}});
   // The commands of custom-settings files.
   RegisterObjectClass<TParamSettingsCommand>("param_command");
   RegisterObjectClass<TAddWidgetSettingsCommand>("add_widget_command");
@@ -41,12 +43,19 @@ void RegisterShellClasses() {
   RegisterObjectClass<TLoadResourcesSettingsCommand>("load_resource_command");
   // The player and options screens.
   RegisterObjectClass<THighScoresGridControl>("HighScoresGridControl");
-  RegisterObjectClass<TGameScreenNewUser>("GameScreenNewUser");
-  RegisterObjectClass<TGameScreenUserProfiles>("GameScreenUserProfiles");
+  RegisterObjectClass<TGameScreenNewUser>("GameScreenNewUser",
+                                          {.screens = {TGameScreenNewUser::kNotUniqueNameScreen}});
+  RegisterObjectClass<TGameScreenUserProfiles>(
+      "GameScreenUserProfiles",
+      {.screens = {TGameScreenUserProfiles::kNewUserScreen, TGameScreenUserProfiles::kQueryDeleteScreen}});
   RegisterObjectClass<TGameScreenQueryDeleteProfile>("GameScreenQueryDeleteProfile");
-  RegisterObjectClass<TKalioGameScreenHighScores>("KalioGameScreenHighScores");
-  RegisterObjectClass<TGameScreenOptions>("GameScreenOptions");
-  RegisterObjectClass<TKalioGameScreenOptions>("KalioGameScreenOptions");
+  RegisterObjectClass<TKalioGameScreenHighScores>(
+      "KalioGameScreenHighScores", {.screens = {TKalioGameScreenHighScores::kNewRecordScreen,
+                                                TKalioGameScreenHighScores::kClearQueryScreen}});
+  RegisterObjectClass<TGameScreenOptions>("GameScreenOptions",
+                                          {.screens = {TGameScreenOptions::kHighScoresScreen}});
+  RegisterObjectClass<TKalioGameScreenOptions>("KalioGameScreenOptions",
+                                               {.screens = {TKalioGameScreenOptions::kHighScoresScreen}});
 }
 
 }  // namespace kalio
