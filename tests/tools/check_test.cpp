@@ -24,16 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The game object and the plain screen belong to the shell; until their
-// classes are registered the checker only needs their type names to exist.
-class TPlaceholderGame : public TPersistObject {};
-class TPlaceholderScreen : public TPersistObject {};
-
-void RegisterShellTypesIfMissing() {
-  if (!TClassesRegistry::Instance().Find("Game")) RegisterObjectClass<TPlaceholderGame>("Game");
-  if (!TClassesRegistry::Instance().Find("GameScreen")) RegisterObjectClass<TPlaceholderScreen>("GameScreen");
-}
-
 constexpr const char* kKey = "Fixture-Key-0042";
 
 // A 1x1 transparent PNG.
@@ -108,7 +98,6 @@ struct App {
 class CheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterShellTypesIfMissing();
     dir_ = fs::temp_directory_path() /
            ("kalio-check-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
