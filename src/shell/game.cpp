@@ -1,90 +1,20 @@
+// TGame: construction and loading, the start-up sequence, shutdown, frames
+// and the owner services. The screen stack, input, user options and
+// screenshots are in game_stack.cpp, game_input.cpp, game_params.cpp and
+// game_screenshots.cpp.
 #include "shell/game.h"
 
 #include <algorithm>
-#include <charconv>
-#include <exception>
-#include <fstream>
-#include <iterator>
 
 #include "engine/display_layout.h"
 #include "engine/engine.h"
-#include "engine/engine_settings.h"
-#include "engine/global_options.h"
-#include "engine/jpeg_writer.h"
 #include "engine/script_player.h"
-#include "engine/surface.h"
 #include "framework/global_overlays.h"
 #include "framework/storage_values.h"
-#include "platform/messages.h"
-#include "platform/os.h"
 #include "platform/trace_log.h"
 #include "shell/custom_settings.h"
-#include "widgets/text_widget.h"
 
 namespace kalio {
-
-namespace {
-
-bool IsYes(const std::string& s) { return KeysEqual(s, "yes"); }
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The text marks of a widget tree (see SaveTextMarks).
-void CollectTextMarks(IWidget* widget, IHierStorage* marks, int depth) {
-  if (!widget || depth > 256) return;
-  if (dynamic_cast<TTextWidget*>(widget) && widget->IsVisible()) {
-    std::string text = widget->GetPropertyValue("text_original").AsString();
-    if (text.find('%') != std::string::npos) {
-      Ref<IHierStorage> child = marks->AddChild("text");
-      child->WriteValue("value", Value(text));
-    }
-  }
-  if (TWidgetCollection* children = widget->GetChildren(); children && children->WidgetCount() > 0) {
-    for (const Ref<IWidget>& child : children->Snapshot()) CollectTextMarks(child.get(), marks, depth + 1);
-    return;
-  }
-  Value inner = widget->GetPropertyValue("widget");
-  if (!inner.IsObject()) return;
-  Ref<IWidget> owned = inner.AsObjectOf<IWidget>();
-  if (owned && owned->GetOwner() == dynamic_cast<IWidgetOwner*>(widget))
-    CollectTextMarks(owned.get(), marks, depth + 1);
-}
-
-}  // namespace
-
-bool IsSavedUserOption(const std::string& name) {
-  return !name.empty() && std::string(kSavedUserOptions).find(";" + name + ";") != std::string::npos;
-}
-
-bool SanitizeSavedOption(const std::string& name, std::string& value) {
-  if (name == "MusicVolume" || name == "SoundVolume") {
-    if (value.empty()) return false;
-    const bool negative = value[0] == '-';
-    long long n = 0;
-    const char* end = value.data() + value.size();
-    auto [ptr, ec] = std::from_chars(value.data(), end, n);
-    // Only whole numbers; one too long for any integer is still a number
-    // beyond either end of the range.
-    if (ptr != end) return false;
-    if (ec == std::errc::result_out_of_range) n = negative ? 0 : 100;
-    value = std::to_string(std::clamp<long long>(n, 0, 100));
-    return true;
-  }
-  if (name == "FullScreenMode" || name == "ShowHints") return value == "yes" || value == "no";
-  return true;
-}
-
-std::string ScreenshotBaseName(const std::string& name) {
-  std::string out;
-  for (char c : name)
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-')
-      out += c;
-  return out;
-}
 
 // TResourceFile
 
@@ -260,55 +190,6 @@ void TGame::ShowMainScreen() {
   if (!mainGs_.empty()) ShowScreen(mainGs_, nullptr);
 }
 
-void TGame::UpdateUsersParams() {
-  for (int i = 0; i < params_->Count(); ++i) {
-    Ref<IParam> param = params_->ParamAt(i);
-    if (!param || !IsSavedUserOption(param->GetName())) continue;
-    std::string stored;
-    if (GetOption(param->GetName(), stored) && !stored.empty()) {
-      std::string value = stored;
-      if (SanitizeSavedOption(param->GetName(), value)) {
-        param->SetValue(Value(value));
-        // A value brought into range is stored as it is used.
-        if (value != stored) SetOption(param->GetName(), value);
-        continue;
-      }
-    }
-    // Absent or unusable: the definition's value is the one to keep.
-    SetOption(param->GetName(), param->GetValue().AsString());
-  }
-}
-
-void TGame::UpdateEngineParams() {
-  for (int i = 0; i < params_->Count(); ++i)
-    if (Ref<IParam> param = params_->ParamAt(i)) PushToEngine(param->GetName(), param->GetValue());
-}
-
-bool TGame::PushToEngine(const std::string& name, const Value& value) {
-  if (!engine_) return false;
-  try {
-    Value current = engine_->GetParam(name);
-    if (current.IsUnassigned() || current.AsString().empty()) return false;
-    if (current.AsString() == value.AsString()) return false;
-    engine_->SetParam(name, value);
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
-
-void TGame::SetUserParam(const std::string& name, const Value& value) {
-  if (!params_ || !engine_) return;
-  params_->Set(name, value);
-  if (IsSavedUserOption(name)) SetOption(name, value.AsString());
-  if (PushToEngine(name, value)) engine_->ApplyParams();
-}
-
-void TGame::SetParam(const std::string& name, const Value& value) {
-  TPersistParamsObject::SetParam(name, value);
-  PushToEngine(name, value);
-}
-
 // Shutdown
 
 void TGame::Done() {
@@ -335,100 +216,6 @@ void TGame::Done() {
   border_.reset();
   cursorWidget_.reset();
   engine_ = nullptr;
-}
-
-// The stack
-
-int TGame::IndexOfShown(const std::string& name) const {
-  for (size_t i = shown_.size(); i-- > 0;)
-    if (KeysEqual(shown_[i].screen->GetName(), name)) return static_cast<int>(i);
-  return -1;
-}
-
-int TGame::IndexOfShown(const IGameScreenSlave* screen) const {
-  for (size_t i = shown_.size(); i-- > 0;)
-    if (shown_[i].screen.get() == screen) return static_cast<int>(i);
-  return -1;
-}
-
-std::vector<Ref<IGameScreenSlave>> TGame::ShownScreens() const {
-  std::vector<Ref<IGameScreenSlave>> out;
-  for (const ShownScreen& s : shown_) out.push_back(s.screen);
-  return out;
-}
-
-IGameScreenSlave* TGame::TopScreen() const { return shown_.empty() ? nullptr : shown_.back().screen.get(); }
-
-bool TGame::IsShown(const std::string& name) const { return IndexOfShown(name) >= 0; }
-
-std::string TGame::GetTopScreenName() { return shown_.empty() ? "" : shown_.back().screen->GetName(); }
-
-bool TGame::ShowScreen(const std::string& name, const IParamCollection* params) {
-  Ref<IGameScreenSlave> screen;
-  if (int i = IndexOfShown(name); i >= 0) screen = shown_[static_cast<size_t>(i)].screen;
-  if (!screen) screen = screens_->Get(Value(name));
-  if (!screen) {
-    WriteLog("TGame.Show: GameScreen name=[" + name + "] not found");
-    return false;
-  }
-  if (!shown_.empty()) {
-    Ref<IGameScreenSlave> top = shown_.back().screen;
-    if (engine_) engine_->SetScreenSoundsPaused(top->GetName(), true);
-    top->Deactivate();
-  }
-  if (int i = IndexOfShown(screen.get()); i >= 0) {
-    // Shown again before it left the stack: an earlier close is void.
-    shown_[static_cast<size_t>(i)].closing = false;
-    shown_[static_cast<size_t>(i)].closeResult.reset();
-  } else {
-    shown_.push_back(ShownScreen{screen, nullptr, false});
-  }
-  screen->Show(params);
-  if (engine_) engine_->Invalidate(screen->GetRect());
-  return true;
-}
-
-bool TGame::HideScreen(TAbstractObject* object, const IParamCollection* params) {
-  auto* screen = dynamic_cast<IGameScreenSlave*>(object);
-  IGameScreenSlave* top = TopScreen();
-  if (!screen || screen != top) {
-    WriteLog("TGame.Hide. Top level GS name is [" + (top ? top->GetName() : std::string()) +
-             "], hide GS name is [" + (screen ? screen->GetName() : std::string()) + "]");
-    return false;
-  }
-  Ref<IGameScreenSlave> keep(screen);
-  if (engine_) engine_->StopScreenSounds(screen->GetName());
-  ShownScreen& entry = shown_.back();
-  // A screen that closes again while closing (a hook asking for the same)
-  // keeps the result it was first closed with.
-  if (!entry.closing) {
-    entry.closing = true;
-    entry.closeResult = params ? CloneParams(params) : nullptr;
-  }
-  screen->Hide();
-  CleanStack();
-  return true;
-}
-
-void TGame::CleanStack() {
-  for (;;) {
-    int removed = -1;
-    for (size_t i = shown_.size(); i-- > 0;)
-      if (!shown_[i].screen->IsVisible()) {
-        removed = static_cast<int>(i);
-        break;
-      }
-    if (removed < 0) return;
-    ShownScreen entry = shown_[static_cast<size_t>(removed)];
-    shown_.erase(shown_.begin() + removed);
-    entry.screen->AddDirtyRects();
-    if (removed > 0 && static_cast<size_t>(removed) <= shown_.size()) {
-      Ref<IGameScreenSlave> below = shown_[static_cast<size_t>(removed - 1)].screen;
-      if (engine_) engine_->SetScreenSoundsPaused(below->GetName(), false);
-      below->Activate();
-      below->OnChildClosed(entry.screen->GetName(), entry.closeResult.get());
-    }
-  }
 }
 
 // Frames
@@ -514,102 +301,6 @@ void TGame::Paint(ISurface* surface, int x, int y) {
   }
 }
 
-// Input
-
-bool TGame::MouseEvent(uint32_t message, TPoint point, uint64_t flags) {
-  bool handled = false;
-  if (!shown_.empty()) {
-    Ref<IGameScreenSlave> top = shown_.back().screen;
-    handled = top->HandleMouse(message, point, flags);
-  }
-  UpdateCursorButtons(message, handled);
-  return handled;
-}
-
-void TGame::UpdateCursorButtons(uint32_t message, bool handled) {
-  Ref<ICursor> cursor = cursors_->GetCurrent();
-  Ref<IWidget> w = cursor ? cursor->GetWidget() : nullptr;
-  if (!w) return;
-  const bool down = message == kMsgLButtonDown || message == kMsgRButtonDown || message == kMsgMButtonDown;
-  const bool up = message == kMsgLButtonUp || message == kMsgRButtonUp || message == kMsgMButtonUp;
-  if (!down && !up) return;
-  cursorDirty_ = true;
-  Ref<IWidget> pressed = w->FindWidget("pressed");
-  Ref<IWidget> unpressed;
-  if (pressed)
-    if (IWidgetOwner* owner = pressed->GetOwner()) unpressed = owner->FindWidget("unpressed");
-  if (down) {
-    if (handled) w->Restart();
-    if (pressed) {
-      pressed->Restart();
-      pressed->SetVisible(true);
-    }
-    if (unpressed) {
-      unpressed->SetVisible(false);
-      unpressed->Pause();
-    }
-  } else {
-    if (pressed) {
-      pressed->Pause();
-      pressed->SetVisible(false);
-    }
-    if (unpressed) {
-      unpressed->SetVisible(true);
-      unpressed->Restart();
-    }
-  }
-}
-
-bool TGame::KeyEvent(uint32_t message, uint64_t key, int64_t flags) {
-  bool result = false;
-  if (!shown_.empty()) {
-    Ref<IGameScreenSlave> top = shown_.back().screen;
-    result = top->HandleKey(message, key, flags);
-  }
-  if (message == platform::WM_CHAR && (flags & platform::kAltContextFlag) != 0) {
-    switch (static_cast<char>(key & 0xFF)) {
-      case 13:
-        return ToggleSetting("FullScreenMode");
-      case 'D':
-      case 'd':
-        screenshotRequested_ = true;
-        plainScreenshot_ = false;
-        break;
-      case 'F':
-      case 'f':
-        return ToggleSetting("ShowFPS");
-      case 'R':
-      case 'r':
-        return ToggleSetting("ShowRects");
-      case 'S':
-      case 's':
-        screenshotRequested_ = true;
-        plainScreenshot_ = true;
-        break;
-      default:
-        break;
-    }
-  }
-  return result;
-}
-
-bool TGame::ToggleSetting(const std::string& name) {
-  std::string current = engine_ ? engine_->GetParam(name).AsString() : std::string();
-  SetUserParam(name, Value(IsYes(current) ? "no" : "yes"));
-  return true;
-}
-
-void TGame::FocusChanged(bool focused) {
-  for (const Ref<IGameScreenSlave>& screen : ShownScreens()) screen->OnFocusChanged(focused);
-}
-
-bool TGame::CloseQuery() {
-  if (loading_) return false;
-  if (closeQueryGs_.empty() || IsShown(closeQueryGs_) || !screens_->Get(Value(closeQueryGs_))) return true;
-  ShowScreen(closeQueryGs_, nullptr);
-  return false;
-}
-
 // Owner services
 
 Ref<ISound> TGame::GetSound(const std::string& name) {
@@ -624,95 +315,6 @@ void TGame::SetCursorPos(TPoint point) {
 
 void TGame::AddDirtyRect(const TRect& rect) {
   if (engine_) engine_->Invalidate(rect);
-}
-
-// Scripted input
-
-void TGame::RegisterScriptCommands() {
-  auto* engine = dynamic_cast<TEngine*>(engine_);
-  scriptPlayer_ = engine ? engine->ScriptPlayer() : nullptr;
-  if (!scriptPlayer_) return;
-  scriptPlayer_->SetHandler("clickwidget",
-                            [this](const platform::ScriptCommand& c) { return ScriptClickWidget(c.text); });
-  scriptPlayer_->SetHandler("expect-screen",
-                            [this](const platform::ScriptCommand& c) { return ScriptExpectScreen(c.text); });
-}
-
-std::string TGame::ScriptExpectScreen(const std::string& name) {
-  const std::string top = GetTopScreenName();
-  if (KeysEqual(top, name)) return {};
-  return "expected screen " + name + ", the top screen is " + (top.empty() ? std::string("none") : top);
-}
-
-std::string TGame::ScriptClickWidget(const std::string& path) {
-  IGameScreenSlave* top = TopScreen();
-  if (!top) return "no screen is shown";
-  Ref<IWidget> widget = top->GetWindowOwner()->FindWidget(path);
-  if (!widget) return "no widget " + path + " on " + top->GetName();
-  for (IWidget* w = widget.get(); w; w = dynamic_cast<IWidget*>(w->GetOwner()))
-    if (!w->IsVisible()) return "widget " + path + " on " + top->GetName() + " is not visible";
-  // The box is in the parent's coordinates; the parent's origin on the
-  // screen is where the screen's (0, 0) lands negated.
-  const TRect r = widget->GetRect();
-  const TPoint origin = widget->ScreenToParent(TPoint{0, 0});
-  TPoint p{(r.left + r.right) / 2 - origin.x, (r.top + r.bottom) / 2 - origin.y};
-  // Game coordinates to the window's client coordinates, the inverse of the
-  // engine's mapping of mouse messages.
-  if (auto* engine = dynamic_cast<TEngine*>(engine_)) {
-    const TRect& src = engine->SourceRect();
-    if (engine->IsWideScreen() && engine->IsFullScreen() && src.right > 0 && src.bottom > 0) {
-      p.x = engine->DestRect().left + (p.x + engine->ShiftX()) * engine->LogicalWidth() / src.right;
-      p.y = engine->DestRect().top + (p.y + engine->ShiftY()) * engine->LogicalHeight() / src.bottom;
-    }
-  }
-  if (p.x < 0 || p.y < 0 || p.x > 65535 || p.y > 65535) return "widget " + path + " lies outside the window";
-  platform::ScriptCommand click;
-  click.kind = platform::ScriptCommandKind::Click;
-  click.name = "click";
-  click.numbers = {p.x, p.y};
-  scriptPlayer_->PostMessagesOf(click);
-  return {};
-}
-
-// Screenshots
-
-std::string TGame::ScreenshotFolder(bool plain) {
-  std::string base = engine_ ? engine_->GetApplicationPath() : os::ApplicationFolder();
-  // An installed game may not write beside its program; the player's own
-  // folder always takes the pictures.
-  if (!os::IsWritableDirectory(base)) base = engine_ ? engine_->GetPreferencesPath() : PreferencesPath();
-  return plain ? base : base + os::ToNativePath("screenshots\\");
-}
-
-int TGame::SaveScreenshot(ISurface* surface, bool plain, const std::string& baseName) {
-  if (!surface || surface->GetWidth() <= 0 || surface->GetHeight() <= 0) return -1;
-  const std::string folder = ScreenshotFolder(plain);
-  if (!plain && !os::DirectoryExists(folder) && !os::CreateDirectories(folder)) return -1;
-  const std::string name = ScreenshotBaseName(baseName);
-  int n = 0;
-  while (os::FileExists(folder + name + std::to_string(n) + ".jpg")) ++n;
-  if (!WriteSurfaceJpeg(*surface, folder + name + std::to_string(n) + ".jpg")) {
-    WriteLog("TGame.SaveScreenshot: cannot write " + folder + name + std::to_string(n) + ".jpg");
-    return -1;
-  }
-  return n;
-}
-
-void TGame::SaveTextMarks(int n) {
-  IGameScreenSlave* top = TopScreen();
-  if (!top) return;
-  const std::string folder = ScreenshotFolder(false);
-  const std::string entry = ScreenshotBaseName(top->GetName()) + std::to_string(n);
-  Ref<IHierStorageRoot> doc = CreateRootStorage("ScreenshotSupplementaryData");
-  Ref<IHierStorage> marks = doc->Root()->AddChild("TextMarks");
-  CollectTextMarks(top->GetWindowWidget(), marks.get(), 0);
-  WriteTextFileAtomically(folder, entry + ".xml", doc->GetXmlText());
-
-  Ref<IHierStorageRoot> header = ParseXmlBuffer(ReadWholeFile(folder + "header.xml"));
-  if (!header || header->Root()->GetNodeName() != "ScreenshotsHeader")
-    header = CreateRootStorage("ScreenshotsHeader");
-  header->Root()->AddChild("filename")->WriteValue("value", Value(entry));
-  WriteTextFileAtomically(folder, "header.xml", header->GetXmlText());
 }
 
 }  // namespace kalio
