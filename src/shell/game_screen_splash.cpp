@@ -186,7 +186,7 @@ void TGameScreenSplashLoad::DoLoad(IHierStorage* node) {
 void TGameScreenSplashLoad::DoSave(IHierStorage* node) {
   TGameScreenSplashSelfRefresh::DoSave(node);
   WriteInt(node, "total_updates", totalUpdates_, true);
-  WriteBool(node, "close_after_load", closeAfterLoad_, false);
+  if (closeAfterLoad_) WriteBool(node, "close_after_load", true, true);
 }
 
 void TGameScreenSplashLoad::Show(const IParamCollection* params) {

@@ -241,6 +241,8 @@ TEST(ScreenPersist, ASavedScreenKeepsItsSettings) {
   const Case cases[] = {
       {R"(<gamescreen type="GameScreen" name="GS_A" cursor_name="hand"><window/></gamescreen>)",
        R"(cursor_name="hand")"},
+      {R"(<gamescreen type="GameScreenSplashResourceLoad" name="GS_L" close_after_load="yes"/>)",
+       R"(close_after_load="yes")"},
   };
   for (const Case& c : cases) {
     Ref<IHierStorage> node = CreateStorageFromUTF8(c.xml);
