@@ -1,9 +1,9 @@
 #include <benchmark/benchmark.h>
 
-#include "game/register_classes.h"
+#include "widgets/register_classes.h"
 
 int main(int argc, char** argv) {
-  kalio::RegisterGameClasses();
+  kalio::RegisterWidgetsClasses();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

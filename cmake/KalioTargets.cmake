@@ -19,12 +19,14 @@ function(kalio_subsystem name)
   target_link_libraries(kalio_${name} PUBLIC kalio_options ${ARGN})
 endfunction()
 
-# kalio_test_suite(NAME [DIR dir] [EXCLUDE dirs...] LIBS... LABELS...): one
-# GoogleTest executable kalio_NAME_tests from tests/DIR/*.cpp (DIR defaults to
-# NAME) without the EXCLUDEd subfolders, each test labelled with DIR's first
-# folder and LABELS.
+# kalio_test_suite(NAME [DIR dir] [REGISTER subsystem] [EXCLUDE dirs...] LIBS...
+# LABELS...): one GoogleTest executable kalio_NAME_tests from tests/DIR/*.cpp
+# (DIR defaults to NAME) without the EXCLUDEd subfolders and the shared main,
+# each test labelled with DIR's first folder and LABELS. The main registers
+# the class names of the REGISTER subsystem (and of those below it) before
+# the tests run; a suite links only the subsystems it names in LIBS.
 function(kalio_test_suite name)
-  cmake_parse_arguments(ARG "" "DIR" "LIBS;LABELS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;REGISTER" "LIBS;LABELS;EXCLUDE" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${name})
   endif()
@@ -37,10 +39,16 @@ function(kalio_test_suite name)
   endif()
   string(REGEX REPLACE "/.*" "" label ${ARG_DIR})
   set(labels ${label} ${ARG_LABELS})
-  add_executable(kalio_${name}_tests ${sources})
+  add_executable(kalio_${name}_tests ${sources} ${CMAKE_SOURCE_DIR}/tests/support/test_main.cpp)
   target_include_directories(kalio_${name}_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(kalio_${name}_tests PRIVATE ${ARG_LIBS} kalio_testsupport
-                        GTest::gtest GTest::gmock)
+  target_link_libraries(kalio_${name}_tests PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+  if(ARG_REGISTER)
+    # "widgets" -> RegisterWidgetsClasses
+    string(SUBSTRING ${ARG_REGISTER} 0 1 first)
+    string(SUBSTRING ${ARG_REGISTER} 1 -1 rest)
+    string(TOUPPER ${first} first)
+    target_compile_definitions(kalio_${name}_tests PRIVATE KALIO_TEST_REGISTRATION=Register${first}${rest}Classes)
+  endif()
   # Properties whose values are lists do not survive gtest_discover_tests'
   # PROPERTIES (a second label, the second variable of ENVIRONMENT vanish), so
   # they are set by a script that ctest runs after the discovery.

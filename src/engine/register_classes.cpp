@@ -1,5 +1,6 @@
 #include "engine/register_classes.h"
 
+#include "engine/bitmap_font.h"
 #include "engine/resources.h"
 #include "engine/sounds.h"
 #include "framework/class_registry.h"
@@ -12,7 +13,15 @@ void RegisterEngineClasses() {
   if (done) return;
   done = true;
   RegisterFrameworkClasses();
-  RegisterResourceClasses();
+  // Resources.
+  RegisterObjectClass<TImageResource>("ImageResource");
+  RegisterObjectClass<TFontResource>("FontResource");
+  RegisterObjectClass<TFontSubstituteResource>("FontSubstituteResource");
+  RegisterObjectClass<TSoundResource>("SoundResource");
+  RegisterObjectClass<TSoundGroupResource>("SoundGroupResource");
+  RegisterObjectClass<TMusicResource>("MusicResource");
+  RegisterObjectClass<TMusicGroupResource>("MusicGroupResource");
+  // Sounds and music of widgets and screens.
   RegisterObjectClass<TSound>("Sound");
   RegisterObjectClass<TMusic>("Music");
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/bitmap_font.h"
 #include "engine/image_decoders.h"
 #include "engine/surface.h"
 #include "framework/class_registry.h"
@@ -494,16 +493,6 @@ void TMusicGroupResource::ReleaseResource() {
 Ref<IResourceCollection> CreateResourceCollection() {
   Ref<TResourceCollection> collection = CreateWithParams<TResourceCollection>();
   return Ref<IResourceCollection>(collection.get());
-}
-
-void RegisterResourceClasses() {
-  RegisterObjectClass<TImageResource>("ImageResource");
-  RegisterObjectClass<TFontResource>("FontResource");
-  RegisterObjectClass<TFontSubstituteResource>("FontSubstituteResource");
-  RegisterObjectClass<TSoundResource>("SoundResource");
-  RegisterObjectClass<TSoundGroupResource>("SoundGroupResource");
-  RegisterObjectClass<TMusicResource>("MusicResource");
-  RegisterObjectClass<TMusicGroupResource>("MusicGroupResource");
 }
 
 }  // namespace kalio

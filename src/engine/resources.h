@@ -207,6 +207,4 @@ class TMusicGroupResource : public TGroupResource, public virtual IMusicResource
 // The collection the engine creates at construction.
 Ref<IResourceCollection> CreateResourceCollection();
 
-void RegisterResourceClasses();
-
 }  // namespace kalio

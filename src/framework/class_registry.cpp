@@ -12,12 +12,13 @@ TClassesRegistry& TClassesRegistry::Instance() {
   return registry;
 }
 
-void TClassesRegistry::Register(const std::string& name, std::type_index type, ObjectFactory factory) {
+void TClassesRegistry::Register(const std::string& name, std::type_index type, ObjectFactory factory,
+                                TypeFacts facts) {
   std::string folded = FoldKey(name);
   if (name.empty() || byName_.count(folded))
     throw std::logic_error("class type name registered twice or empty: \"" + name + "\"");
   byName_.emplace(std::move(folded), records_.size());
-  records_.push_back(ClassRecord{name, type, std::move(factory)});
+  records_.push_back(ClassRecord{name, type, std::move(factory), std::move(facts)});
 }
 
 const ClassRecord* TClassesRegistry::Find(std::string_view name) const {

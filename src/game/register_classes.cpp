@@ -11,7 +11,11 @@ void RegisterGameClasses() {
   if (done) return;
   done = true;
   RegisterShellClasses();
-  RegisterObjectClass<TKalioGameScreenMain>("KalioGameScreenMain");
+  // The map comes with the level play; until then no round ends there.
+  RegisterObjectClass<TKalioGameScreenMain>(
+      "KalioGameScreenMain",
+      {.screens = {TKalioGameScreenMain::kNewUserScreen, TKalioGameScreenMain::kHighScoresScreen},
+       .optionalScreens = {TKalioGameScreenMain::kMapScreen}});
 }
 
 }  // namespace kalio

@@ -46,18 +46,12 @@ std::vector<std::string_view> SplitBlanks(std::string_view s) {
   return out;
 }
 
-Message Make(uint32_t message, uint64_t wParam, int64_t lParam) {
-  Message m;
-  m.message = message;
-  m.wParam = wParam;
-  m.lParam = lParam;
-  return m;
-}
-
 void KeyDown(uint32_t vk, std::vector<Message>& out) {
-  out.push_back(Make(WM_KEYDOWN, vk, KeyDownLParam(false)));
+  out.push_back(MakeMessage(WM_KEYDOWN, vk, KeyDownLParam(false)));
 }
-void KeyUp(uint32_t vk, std::vector<Message>& out) { out.push_back(Make(WM_KEYUP, vk, KeyUpLParam())); }
+void KeyUp(uint32_t vk, std::vector<Message>& out) {
+  out.push_back(MakeMessage(WM_KEYUP, vk, KeyUpLParam()));
+}
 
 // The character a key gives through the key translation (US layout for the
 // shifted digits), 0 when none.
@@ -309,13 +303,13 @@ std::vector<Message> KeyMessages(const KeyChord& chord) {
   if (chord.mods.alt && !chord.mods.ctrl) {
     // Alt + key is a system key: the window sees only the keyboard-menu
     // command with the character.
-    if (uint32_t c = AltCharacter(chord)) out.push_back(Make(WM_SYSCOMMAND, SC_KEYMENU, c));
+    if (uint32_t c = AltCharacter(chord)) out.push_back(MakeMessage(WM_SYSCOMMAND, SC_KEYMENU, c));
     return out;
   }
   if (chord.mods.ctrl) KeyDown(VK_CONTROL, out);
   if (chord.mods.shift) KeyDown(VK_SHIFT, out);
   KeyDown(chord.vk, out);
-  if (uint32_t c = KeyCharacter(chord)) out.push_back(Make(WM_CHAR, c, KeyDownLParam(false)));
+  if (uint32_t c = KeyCharacter(chord)) out.push_back(MakeMessage(WM_CHAR, c, KeyDownLParam(false)));
   KeyUp(chord.vk, out);
   if (chord.mods.shift) KeyUp(VK_SHIFT, out);
   if (chord.mods.ctrl) KeyUp(VK_CONTROL, out);
@@ -343,12 +337,14 @@ std::vector<Message> TypeMessages(std::string_view utf8) {
     // messages only.
     std::vector<uint32_t> units;
     AppendUtf16Units(c, units);
-    for (uint32_t u : units) out.push_back(Make(WM_CHAR, u, KeyDownLParam(false)));
+    for (uint32_t u : units) out.push_back(MakeMessage(WM_CHAR, u, KeyDownLParam(false)));
   }
   return out;
 }
 
-std::vector<Message> MoveMessages(int x, int y) { return {Make(WM_MOUSEMOVE, 0, MakeMouseLParam(x, y))}; }
+std::vector<Message> MoveMessages(int x, int y) {
+  return {MakeMessage(WM_MOUSEMOVE, 0, MakeMouseLParam(x, y))};
+}
 
 std::vector<Message> ClickMessages(int x, int y, int button, const KeyModifiers& mods) {
   static constexpr uint32_t kDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
@@ -361,9 +357,9 @@ std::vector<Message> ClickMessages(int x, int y, int button, const KeyModifiers&
   std::vector<Message> out;
   if (mods.ctrl) KeyDown(VK_CONTROL, out);
   if (mods.shift) KeyDown(VK_SHIFT, out);
-  out.push_back(Make(WM_MOUSEMOVE, keys, at));
-  out.push_back(Make(kDown[button], keys | kFlag[button], at));
-  out.push_back(Make(kDown[button] + 1, keys, at));
+  out.push_back(MakeMessage(WM_MOUSEMOVE, keys, at));
+  out.push_back(MakeMessage(kDown[button], keys | kFlag[button], at));
+  out.push_back(MakeMessage(kDown[button] + 1, keys, at));
   if (mods.shift) KeyUp(VK_SHIFT, out);
   if (mods.ctrl) KeyUp(VK_CONTROL, out);
   return out;
@@ -372,15 +368,15 @@ std::vector<Message> ClickMessages(int x, int y, int button, const KeyModifiers&
 std::vector<Message> DragMessages(int x1, int y1, int x2, int y2, int steps) {
   if (steps < 1) steps = 1;
   std::vector<Message> out;
-  out.push_back(Make(WM_MOUSEMOVE, 0, MakeMouseLParam(x1, y1)));
-  out.push_back(Make(WM_LBUTTONDOWN, MK_LBUTTON, MakeMouseLParam(x1, y1)));
+  out.push_back(MakeMessage(WM_MOUSEMOVE, 0, MakeMouseLParam(x1, y1)));
+  out.push_back(MakeMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeMouseLParam(x1, y1)));
   for (int i = 1; i <= steps; ++i) {
     // Integer steps toward zero; the last one lands exactly on the end.
     int x = x1 + static_cast<int>(int64_t{x2 - x1} * i / steps);
     int y = y1 + static_cast<int>(int64_t{y2 - y1} * i / steps);
-    out.push_back(Make(WM_MOUSEMOVE, MK_LBUTTON, MakeMouseLParam(x, y)));
+    out.push_back(MakeMessage(WM_MOUSEMOVE, MK_LBUTTON, MakeMouseLParam(x, y)));
   }
-  out.push_back(Make(WM_LBUTTONUP, 0, MakeMouseLParam(x2, y2)));
+  out.push_back(MakeMessage(WM_LBUTTONUP, 0, MakeMouseLParam(x2, y2)));
   return out;
 }
 

@@ -13,6 +13,11 @@ struct Message {
   int64_t result = 0;
 };
 
+// A message as it is posted: its code and parameters, no result yet.
+inline Message MakeMessage(uint32_t message, uint64_t wParam, int64_t lParam) {
+  return Message{message, wParam, lParam, 0};
+}
+
 enum : uint32_t {
   WM_DESTROY = 0x0002,
   WM_SETFOCUS = 0x0007,

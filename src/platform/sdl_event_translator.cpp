@@ -5,14 +5,6 @@
 namespace kalio::platform {
 namespace {
 
-Message Make(uint32_t message, uint64_t wParam, int64_t lParam) {
-  Message m;
-  m.message = message;
-  m.wParam = wParam;
-  m.lParam = lParam;
-  return m;
-}
-
 // The character an Alt + key combination stands for in the keyboard-menu
 // command: letters (upper case with Shift), digits, printable keys, and Enter
 // and Backspace; 0 when the key gives none.
@@ -118,7 +110,7 @@ uint32_t VirtualKeyFromSdl(SDL_Keycode sym, SDL_Scancode scancode) {
 void SdlEventTranslator::Translate(const SDL_Event& event, std::vector<Message>& out) {
   switch (event.type) {
     case SDL_QUIT:
-      out.push_back(Make(WM_CLOSE, 0, 0));
+      out.push_back(MakeMessage(WM_CLOSE, 0, 0));
       break;
     case SDL_WINDOWEVENT:
       TranslateWindowEvent(event.window, out);
@@ -136,7 +128,7 @@ void SdlEventTranslator::Translate(const SDL_Event& event, std::vector<Message>&
       if (event.motion.state & SDL_BUTTON_RMASK) held |= MK_RBUTTON;
       if (event.motion.state & SDL_BUTTON_MMASK) held |= MK_MBUTTON;
       buttons_ = held;
-      out.push_back(Make(WM_MOUSEMOVE, MouseKeyFlags(), ClientLParam(event.motion.x, event.motion.y)));
+      out.push_back(MakeMessage(WM_MOUSEMOVE, MouseKeyFlags(), ClientLParam(event.motion.x, event.motion.y)));
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -152,23 +144,23 @@ void SdlEventTranslator::Translate(const SDL_Event& event, std::vector<Message>&
 void SdlEventTranslator::TranslateWindowEvent(const SDL_WindowEvent& e, std::vector<Message>& out) {
   switch (e.event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-      out.push_back(Make(WM_SETFOCUS, 0, 0));
+      out.push_back(MakeMessage(WM_SETFOCUS, 0, 0));
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       // Keys and buttons released elsewhere never come back to us.
       mods_ = 0;
       buttons_ = 0;
       keysDown_.reset();
-      out.push_back(Make(WM_KILLFOCUS, 0, 0));
+      out.push_back(MakeMessage(WM_KILLFOCUS, 0, 0));
       break;
     case SDL_WINDOWEVENT_MINIMIZED:
-      out.push_back(Make(WM_SYSCOMMAND, SC_MINIMIZE, 0));
+      out.push_back(MakeMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0));
       break;
     case SDL_WINDOWEVENT_RESTORED:
-      out.push_back(Make(WM_SYSCOMMAND, SC_RESTORE, 0));
+      out.push_back(MakeMessage(WM_SYSCOMMAND, SC_RESTORE, 0));
       break;
     case SDL_WINDOWEVENT_CLOSE:
-      out.push_back(Make(WM_CLOSE, 0, 0));
+      out.push_back(MakeMessage(WM_CLOSE, 0, 0));
       break;
     default:
       break;
@@ -192,7 +184,7 @@ void SdlEventTranslator::TranslateKey(const SDL_KeyboardEvent& e, std::vector<Me
   bool alt = AltWithoutCtrl();
   if (!down) {
     // A key pressed before Alt still gets its release.
-    if (!alt || keysDown_.test(vk)) out.push_back(Make(WM_KEYUP, vk, KeyUpLParam()));
+    if (!alt || keysDown_.test(vk)) out.push_back(MakeMessage(WM_KEYUP, vk, KeyUpLParam()));
     keysDown_.reset(vk);
     return;
   }
@@ -201,22 +193,23 @@ void SdlEventTranslator::TranslateKey(const SDL_KeyboardEvent& e, std::vector<Me
     // mode at the key-repeat rate.
     if (e.repeat == 0) {
       uint32_t c = AltKeyCharacter(e.keysym.sym, vk, (mods_ & KMOD_SHIFT) != 0);
-      if (c != 0) out.push_back(Make(WM_SYSCOMMAND, SC_KEYMENU, c));
+      if (c != 0) out.push_back(MakeMessage(WM_SYSCOMMAND, SC_KEYMENU, c));
     }
     return;
   }
   keysDown_.set(vk);
   int64_t lParam = KeyDownLParam(e.repeat != 0);
-  out.push_back(Make(WM_KEYDOWN, vk, lParam));
-  if (uint32_t c = ControlKeyCharacter(vk)) out.push_back(Make(WM_CHAR, c, lParam));
+  out.push_back(MakeMessage(WM_KEYDOWN, vk, lParam));
+  if (uint32_t c = ControlKeyCharacter(vk)) out.push_back(MakeMessage(WM_CHAR, c, lParam));
   if (vk == 'V' && (mods_ & KMOD_CTRL) != 0 && (mods_ & KMOD_ALT) == 0)
-    out.push_back(Make(WM_CHAR, kPasteCharacter, lParam));
+    out.push_back(MakeMessage(WM_CHAR, kPasteCharacter, lParam));
 }
 
 void SdlEventTranslator::TranslateText(const SDL_TextInputEvent& e, std::vector<Message>& out) {
   // Alt + letter already went out as the keyboard-menu command.
   if (AltWithoutCtrl()) return;
-  for (uint32_t unit : Utf8ToUtf16Units(e.text)) out.push_back(Make(WM_CHAR, unit, KeyDownLParam(false)));
+  for (uint32_t unit : Utf8ToUtf16Units(e.text))
+    out.push_back(MakeMessage(WM_CHAR, unit, KeyDownLParam(false)));
 }
 
 void SdlEventTranslator::TranslateButton(const SDL_MouseButtonEvent& e, std::vector<Message>& out) {
@@ -246,7 +239,7 @@ void SdlEventTranslator::TranslateButton(const SDL_MouseButtonEvent& e, std::vec
   } else {
     buttons_ &= ~flag;
   }
-  out.push_back(Make(down ? downMessage : downMessage + 1, MouseKeyFlags(), ClientLParam(e.x, e.y)));
+  out.push_back(MakeMessage(down ? downMessage : downMessage + 1, MouseKeyFlags(), ClientLParam(e.x, e.y)));
 }
 
 uint64_t SdlEventTranslator::MouseKeyFlags() const {

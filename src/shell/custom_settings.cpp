@@ -208,11 +208,4 @@ void TCustomSettingsCollection::LoadAndApply(IEngine* engine, IGameScreenOwner* 
   }
 }
 
-void RegisterSettingsCommandClasses() {
-  RegisterObjectClass<TParamSettingsCommand>("param_command");
-  RegisterObjectClass<TAddWidgetSettingsCommand>("add_widget_command");
-  RegisterObjectClass<TWidgetChangePropertyValueSettingsCommand>("widget_change_property_value_command");
-  RegisterObjectClass<TLoadResourcesSettingsCommand>("load_resource_command");
-}
-
 }  // namespace kalio

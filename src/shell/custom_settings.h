@@ -119,6 +119,4 @@ class TCustomSettingsCollection : public TStaticCreationPersistItemCollection {
   void AddItem(const Ref<TAbstractObject>& item) override { AddItemByName(item); }
 };
 
-void RegisterSettingsCommandClasses();
-
 }  // namespace kalio

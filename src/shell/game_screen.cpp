@@ -48,7 +48,9 @@ void TGameScreen::DoLoad(IHierStorage* node) {
 
 void TGameScreen::DoSave(IHierStorage* node) {
   TPropertyObject::DoSave(node);
-  WriteString(node, "cursor_name", cursorName_, false);
+  // Not "when it differs from the node": a fresh node reads back any value
+  // as itself, so that would never write it.
+  if (!cursorName_.empty()) WriteString(node, "cursor_name", cursorName_, true);
   if (dimColour_ != 0) WriteHex(node, "dim_color", static_cast<int>(dimColour_), true);
   if (windownode_) {
     node->AppendCopy(windownode_.get());

@@ -98,7 +98,7 @@ void TGameScreenNewUser::Accept(bool ok) {
     result->SetParam("user_name", Value(name));
     return CloseSelf(result.get());
   }
-  if (owner_) owner_->ShowScreen("GS_QueryNotUniqueName", nullptr);
+  if (owner_) owner_->ShowScreen(kNotUniqueNameScreen, nullptr);
 }
 
 }  // namespace kalio

@@ -17,6 +17,8 @@ class TGameScreenNewUser : public TGameScreen {
   static constexpr int kMaxNameLength = 24;
   // Characters a name never holds (besides control characters).
   static constexpr const char* kRefusedNameChars = "%\\{}<&\"'";
+  // The query shown when the name is taken.
+  static constexpr const char* kNotUniqueNameScreen = "GS_QueryNotUniqueName";
 
   // Whether name (UTF-8) may become a profile name: not empty, at most
   // kMaxNameLength characters, no refused or control characters.

@@ -52,7 +52,7 @@ void TGameScreenOptions::OnEvent(IWidget* sender, int code, const IParamCollecti
   const std::string name = sender->GetName();
   if (code == kEventButtonClick) {
     if (name == "button_close") return CloseSelf(nullptr);
-    if (name == "button_highscores" && owner_) owner_->ShowScreen("GS_HighScores", nullptr);
+    if (name == "button_highscores" && owner_) owner_->ShowScreen(kHighScoresScreen, nullptr);
     return;
   }
   if (code == kEventCheckBoxToggled) {

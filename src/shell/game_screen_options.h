@@ -12,6 +12,8 @@ namespace kalio {
 
 class TGameScreenOptions : public TGameScreen {
  public:
+  static constexpr const char* kHighScoresScreen = "GS_HighScores";
+
   void OnShow(const IParamCollection* params) override;
   void OnEvent(IWidget* sender, int code, const IParamCollection* params) override;
   // A key-down of Escape that the focused control does not take closes the

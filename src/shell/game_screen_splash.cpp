@@ -7,7 +7,6 @@
 #include "framework/keyed_collection.h"
 #include "framework/storage_values.h"
 #include "shell/game_cursors.h"
-#include "shell/game_screen_dialogs.h"
 
 namespace kalio {
 
@@ -171,7 +170,7 @@ void TGameScreenSplashSelfRefresh::Show(const IParamCollection* params) {
 
 void TGameScreenSplashSelfRefreshFactory::OnRebuilt(const IParamCollection* params) {
   if (!window_) return;
-  if (Ref<IWidget> content = window_->CreateFromFactory("refresh_content", params))
+  if (Ref<IWidget> content = window_->CreateFromFactory(kContentTemplate, params))
     window_->AddWidget(content);
 }
 
@@ -187,7 +186,7 @@ void TGameScreenSplashLoad::DoLoad(IHierStorage* node) {
 void TGameScreenSplashLoad::DoSave(IHierStorage* node) {
   TGameScreenSplashSelfRefresh::DoSave(node);
   WriteInt(node, "total_updates", totalUpdates_, true);
-  WriteBool(node, "close_after_load", closeAfterLoad_, false);
+  if (closeAfterLoad_) WriteBool(node, "close_after_load", true, true);
 }
 
 void TGameScreenSplashLoad::Show(const IParamCollection* params) {
@@ -294,18 +293,6 @@ void TGameScreenSplashResourceDefsLoad::ProcessItem(int index) {
   Ref<IHierStorageRoot> one = CreateRootStorage("resources");
   one->Root()->AppendCopy(items_[static_cast<size_t>(index)].get());
   engine->LoadResourceDefs(one->Root().get(), showparams_ ? showparams_->Get("group").AsString() : "", false);
-}
-
-void RegisterGenericScreenClasses() {
-  RegisterObjectClass<TGameScreenQueryDialog>("GameScreenQueryDialog");
-  RegisterObjectClass<TGameScreenQuit>("GameScreenQuit");
-  RegisterObjectClass<TGameScreenSplash>("GameScreenSplash");
-  RegisterObjectClass<TGameScreenSplashLogos>("GameScreenSplashLogos");
-  RegisterObjectClass<TGameScreenSplashProgress>("GameScreenSplashProgress");
-  RegisterObjectClass<TGameScreenSplashResourceLoad>("GameScreenSplashResourceLoad");
-  RegisterObjectClass<TGameScreenSplashResourceDefsLoad>("GameScreenSplashResourceDefsLoad");
-  RegisterObjectClass<TGameScreenSplashSelfRefresh>("GameScreenSplashSelfRefresh");
-  RegisterObjectClass<TGameScreenSplashSelfRefreshFactory>("GameScreenSplashSelfRefreshFactory");
 }
 
 }  // namespace kalio

@@ -79,6 +79,9 @@ class TGameScreenSplashSelfRefresh : public TGameScreen {
 // "GameScreenSplashSelfRefreshFactory": also adds a widget made from the
 // window's template "refresh_content" with the show parameters.
 class TGameScreenSplashSelfRefreshFactory : public TGameScreenSplashSelfRefresh {
+ public:
+  static constexpr const char* kContentTemplate = "refresh_content";
+
  protected:
   void OnRebuilt(const IParamCollection* params) override;
 };
@@ -134,7 +137,5 @@ class TGameScreenSplashResourceDefsLoad : public TGameScreenSplashLoad {
   Ref<IHierStorage> defs_;
   std::vector<Ref<IHierStorage>> items_;
 };
-
-void RegisterGenericScreenClasses();
 
 }  // namespace kalio

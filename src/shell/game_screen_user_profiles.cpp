@@ -67,7 +67,7 @@ void TGameScreenUserProfiles::OnEvent(IWidget* sender, int code, const IParamCol
   if (name == "listbox_profiles" && list) {
     if (code == kEventListBoxClick) {
       if (createItem_ && list->GetItemIndex() == 0)
-        owner_->ShowScreen("GS_NewUser", nullptr);
+        owner_->ShowScreen(kNewUserScreen, nullptr);
       else
         selectedName_ = LineText(list->GetItemIndex());
     } else if (code == kEventListBoxDoubleClick) {
@@ -79,13 +79,13 @@ void TGameScreenUserProfiles::OnEvent(IWidget* sender, int code, const IParamCol
   if (name == "button_ok") return Close(true);
   if (name == "button_cancel") return Close(false);
   if (name == "button_create") {
-    owner_->ShowScreen("GS_NewUser", nullptr);
+    owner_->ShowScreen(kNewUserScreen, nullptr);
     return;
   }
   if (name == "button_delete" && list && list->GetItemIndex() >= Offset()) {
     Ref<TParamCollection> query = NewParamCollection();
     query->SetParam("user_name", Value(LineText(list->GetItemIndex())));
-    owner_->ShowScreen("GS_QueryDeleteProfile", query.get());
+    owner_->ShowScreen(kQueryDeleteScreen, query.get());
   }
 }
 
@@ -93,12 +93,12 @@ void TGameScreenUserProfiles::OnChildClosed(const std::string& name, const IPara
   TGameScreen::OnChildClosed(name, params);
   TUserProfileCollection* profiles = owner_ ? owner_->GetUserProfiles() : nullptr;
   if (!profiles || !params) return;
-  if (name == "GS_NewUser" && params->Has("user_name")) {
+  if (name == kNewUserScreen && params->Has("user_name")) {
     selectedName_ = profiles->GetOrCreate(params->Get("user_name").AsString())->GetName();
     return Close(true);
   }
   TListBoxControl* list = List();
-  if (name != "GS_QueryDeleteProfile" || params->Get("Button").AsString() != "button_yes" || !list) return;
+  if (name != kQueryDeleteScreen || params->Get("Button").AsString() != "button_yes" || !list) return;
   const int line = list->GetItemIndex();
   if (line < Offset()) return;
   profiles->Delete(line - Offset());
@@ -110,7 +110,7 @@ void TGameScreenUserProfiles::OnChildClosed(const std::string& name, const IPara
     profiles->SetCurrent("");
     Ref<TParamCollection> necessary = NewParamCollection();
     necessary->SetParam("Necessary", Value(true));
-    owner_->ShowScreen("GS_NewUser", necessary.get());
+    owner_->ShowScreen(kNewUserScreen, necessary.get());
   } else {
     selectedName_ = LineText(selected);
     if (!profiles->GetCurrent()) profiles->SetCurrent(selectedName_);

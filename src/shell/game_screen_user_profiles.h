@@ -13,6 +13,9 @@ class TListBoxControl;
 
 class TGameScreenUserProfiles : public TGameScreen {
  public:
+  static constexpr const char* kNewUserScreen = "GS_NewUser";
+  static constexpr const char* kQueryDeleteScreen = "GS_QueryDeleteProfile";
+
   void Create() override;
   void OnShow(const IParamCollection* params) override;
   void Hide() override;

@@ -24,7 +24,7 @@ void TKalioGameScreenHighScores::Show(const IParamCollection* params) {
   if (!params || params->GetParamValue("ShowNewRecord", Value("no")).AsString() != "yes") return;
   if (SubmitNewRecord()) {
     ShowTable();
-    if (owner_) owner_->ShowScreen("GS_NewRecord", nullptr);
+    if (owner_) owner_->ShowScreen(kNewRecordScreen, nullptr);
   } else {
     CloseSelf(ParamsFromString("\\new_record=no").get());
   }
@@ -55,7 +55,7 @@ bool TKalioGameScreenHighScores::SubmitNewRecord() {
 
 void TKalioGameScreenHighScores::OnChildClosed(const std::string& name, const IParamCollection* params) {
   TGameScreen::OnChildClosed(name, params);
-  if (name != "GS_ClearHighScores" || !params || params->Get("Button").AsString() != "button_yes") return;
+  if (name != kClearQueryScreen || !params || params->Get("Button").AsString() != "button_yes") return;
   THighScores* scores = owner_ ? owner_->GetHighScores() : nullptr;
   if (!scores) return;
   scores->ClearTables();

@@ -22,6 +22,8 @@ class TKalioGameScreenHighScores : public TGameScreen {
  public:
   // The highest level number a record names.
   static constexpr int kLastLevel = 72;
+  static constexpr const char* kNewRecordScreen = "GS_NewRecord";
+  static constexpr const char* kClearQueryScreen = "GS_ClearHighScores";
 
   void Show(const IParamCollection* params) override;
   void OnChildClosed(const std::string& name, const IParamCollection* params) override;

@@ -4,6 +4,7 @@
 #include "shell/custom_settings.h"
 #include "shell/game.h"
 #include "shell/game_screen.h"
+#include "shell/game_screen_dialogs.h"
 #include "shell/game_screen_new_user.h"
 #include "shell/game_screen_options.h"
 #include "shell/game_screen_query_delete_profile.h"
@@ -23,15 +24,38 @@ void RegisterShellClasses() {
   RegisterWidgetsClasses();
   RegisterObjectClass<TGame>("Game");
   RegisterObjectClass<TGameScreen>("GameScreen");
-  RegisterGenericScreenClasses();
-  RegisterSettingsCommandClasses();
+  // The generic screens: dialogs and the splash family.
+  RegisterObjectClass<TGameScreenQueryDialog>("GameScreenQueryDialog");
+  RegisterObjectClass<TGameScreenQuit>("GameScreenQuit");
+  RegisterObjectClass<TGameScreenSplash>("GameScreenSplash");
+  RegisterObjectClass<TGameScreenSplashLogos>("GameScreenSplashLogos");
+  RegisterObjectClass<TGameScreenSplashProgress>("GameScreenSplashProgress");
+  RegisterObjectClass<TGameScreenSplashResourceLoad>("GameScreenSplashResourceLoad");
+  RegisterObjectClass<TGameScreenSplashResourceDefsLoad>("GameScreenSplashResourceDefsLoad");
+  RegisterObjectClass<TGameScreenSplashSelfRefresh>("GameScreenSplashSelfRefresh");
+  RegisterObjectClass<TGameScreenSplashSelfRefreshFactory>(
+      "GameScreenSplashSelfRefreshFactory",
+      {.templates = {TGameScreenSplashSelfRefreshFactory::kContentTemplate}});
+  // The commands of custom-settings files.
+  RegisterObjectClass<TParamSettingsCommand>("param_command");
+  RegisterObjectClass<TAddWidgetSettingsCommand>("add_widget_command");
+  RegisterObjectClass<TWidgetChangePropertyValueSettingsCommand>("widget_change_property_value_command");
+  RegisterObjectClass<TLoadResourcesSettingsCommand>("load_resource_command");
+  // The player and options screens.
   RegisterObjectClass<THighScoresGridControl>("HighScoresGridControl");
-  RegisterObjectClass<TGameScreenNewUser>("GameScreenNewUser");
-  RegisterObjectClass<TGameScreenUserProfiles>("GameScreenUserProfiles");
+  RegisterObjectClass<TGameScreenNewUser>("GameScreenNewUser",
+                                          {.screens = {TGameScreenNewUser::kNotUniqueNameScreen}});
+  RegisterObjectClass<TGameScreenUserProfiles>(
+      "GameScreenUserProfiles",
+      {.screens = {TGameScreenUserProfiles::kNewUserScreen, TGameScreenUserProfiles::kQueryDeleteScreen}});
   RegisterObjectClass<TGameScreenQueryDeleteProfile>("GameScreenQueryDeleteProfile");
-  RegisterObjectClass<TKalioGameScreenHighScores>("KalioGameScreenHighScores");
-  RegisterObjectClass<TGameScreenOptions>("GameScreenOptions");
-  RegisterObjectClass<TKalioGameScreenOptions>("KalioGameScreenOptions");
+  RegisterObjectClass<TKalioGameScreenHighScores>(
+      "KalioGameScreenHighScores", {.screens = {TKalioGameScreenHighScores::kNewRecordScreen,
+                                                TKalioGameScreenHighScores::kClearQueryScreen}});
+  RegisterObjectClass<TGameScreenOptions>("GameScreenOptions",
+                                          {.screens = {TGameScreenOptions::kHighScoresScreen}});
+  RegisterObjectClass<TKalioGameScreenOptions>("KalioGameScreenOptions",
+                                               {.screens = {TKalioGameScreenOptions::kHighScoresScreen}});
 }
 
 }  // namespace kalio

@@ -19,15 +19,17 @@ void RegisterControlClasses() {
   RegisterObjectClass<TControlWidget>("Control");
   RegisterObjectClass<TButtonControl>("ButtonControl");
   RegisterObjectClass<TLabelControl>("LabelControl");
-  RegisterObjectClass<TNumLabelControl>("NumLabelControl");
+  RegisterObjectClass<TNumLabelControl>("NumLabelControl", {.displayOnly = true});
   RegisterObjectClass<TCheckBoxControl>("CheckBoxControl");
   RegisterObjectClass<TEditControl>("EditControl");
   RegisterObjectClass<TListBoxControl>("ListBoxControl");
   RegisterObjectClass<TTrackBarControl>("TrackBarControl");
-  RegisterObjectClass<TProgressBarControl>("ProgressBarControl");
+  RegisterObjectClass<TProgressBarControl>("ProgressBarControl", {.displayOnly = true});
   RegisterObjectClass<TRadioGroupControl>("RadioGroupControl");
   RegisterObjectClass<TSequenceControl>("SequenceControl");
-  RegisterObjectClass<TControlTextVizualization>("control_text_vizualization");
+  RegisterObjectClass<TControlTextVizualization>(
+      "control_text_vizualization", {.templates = {TControlTextVizualization::kLetterTemplate,
+                                                   TControlTextVizualization::kWrapperTemplate}});
 }
 
 }  // namespace kalio

@@ -76,11 +76,11 @@ void TControlTextVizualization::InitVisualization() {
       params->SetParam("width", Value(rect.right - rect.left));
       params->SetParam("height", Value(rect.bottom - rect.top));
       params->SetParam("text", Value(""));
-      Ref<IWidget> letter = CreateFromFactory("vizualization_letter", params.get());
+      Ref<IWidget> letter = CreateFromFactory(kLetterTemplate, params.get());
       if (!letter) continue;
       letter->SetPropertyValue("text_utf8", Value(Utf16ToUtf8(chars.substr(static_cast<size_t>(p - 1), 1))));
       params->SetParam("name", Value("transparent_" + std::to_string(c) + std::to_string(p)));
-      Ref<IWidget> wrapper = CreateFromFactory("transparent_widget", params.get());
+      Ref<IWidget> wrapper = CreateFromFactory(kWrapperTemplate, params.get());
       if (wrapper) {
         letters->GetChildren()->AddWidget(wrapper);
         wrapper->SetPropertyValue("widget", Value(letter));

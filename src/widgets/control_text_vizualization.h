@@ -13,6 +13,8 @@ namespace kalio {
 class TControlTextVizualization : public TControlWidget {
  public:
   enum State { Idle = 0, Running = 1, Finished = 2 };
+  static constexpr const char* kLetterTemplate = "vizualization_letter";
+  static constexpr const char* kWrapperTemplate = "transparent_widget";
 
   void SetPropertyValue(const std::string& name, const Value& value) override;
   Value GetPropertyValue(const std::string& name) override;

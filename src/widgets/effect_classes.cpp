@@ -16,7 +16,7 @@ void RegisterEffectAndScenarioClasses() {
   RegisterObjectClass<TSequienceTransitionEffectWidget>("sequience_transition_effect");
   // A test aid: registered so that a definition can name it, used by no
   // screen of the game.
-  RegisterObjectClass<TTestScenario>("scenario");
+  RegisterObjectClass<TTestScenario>("scenario", {.templates = {TTestScenario::kButterflyTemplate}});
   RegisterObjectClass<TTransparentScenario>("transparent_scenario");
   RegisterObjectClass<TMoveScenario>("move_scenario");
   RegisterObjectClass<TStateScenario>("state_scenario");

@@ -4,7 +4,7 @@
 #include "framework/class_registry.h"
 #include "widgets/control_classes.h"
 #include "widgets/effect_classes.h"
-#include "widgets/resource_widgets.h"
+#include "widgets/resource_widget_classes.h"
 #include "widgets/widget_classes.h"
 #include "widgets/widget_factories.h"
 

@@ -8,18 +8,8 @@
 #include "framework/global_overlays.h"
 #include "framework/storage_values.h"
 #include "platform/trace_log.h"
-#include "widgets/text_widget.h"
 
 namespace kalio {
-
-void RegisterResourceWidgetClasses() {
-  RegisterObjectClass<TImageWidget>("image_widget");
-  RegisterObjectClass<TAnimationWidget>("animation_widget");
-  RegisterObjectClass<TSequenceAnimationWidget>("sequence_animation_widget");
-  RegisterObjectClass<TBlinkWidget>("blink_widget");
-  RegisterObjectClass<TTextWidget>("text_widget");
-  RegisterObjectClass<TSoundWidget>("sound_widget");
-}
 
 // TResourceWidget
 

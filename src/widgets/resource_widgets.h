@@ -12,10 +12,6 @@
 
 namespace kalio {
 
-// Registers "image_widget", "animation_widget", "sequence_animation_widget",
-// "blink_widget", "text_widget" and "sound_widget".
-void RegisterResourceWidgetClasses();
-
 // A sized widget bound to a resource by name. The resource is looked up
 // whenever it is needed, so one loaded or replaced later is picked up.
 class TResourceWidget : public TSingleWidget {

@@ -18,7 +18,7 @@ void TTestScenario::Update(int dt) {
   TWidgetCollection* children = window ? window->GetChildren() : nullptr;
   if (!children) return;
   for (int i = 0; i < kCount; ++i) {
-    Ref<IWidget> butterfly = CreateFromFactory("Butterfly", nullptr);
+    Ref<IWidget> butterfly = CreateFromFactory(kButterflyTemplate, nullptr);
     if (!butterfly) return;
     butterfly->SetName("butterfly" + std::to_string(created_++));
     butterfly->SetAnchorLeft(os::RandomInt(640));

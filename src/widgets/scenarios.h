@@ -11,6 +11,7 @@ namespace kalio {
 class TTestScenario : public TVisualGroupWidget {
  public:
   static constexpr int kCount = 100;
+  static constexpr const char* kButterflyTemplate = "Butterfly";
   void Update(int dt) override;
 
  private:

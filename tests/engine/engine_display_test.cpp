@@ -2,10 +2,8 @@
 // three ways of showing the picture, lost devices, the overlay on the
 // presented copy, and the screen-size settings.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -15,6 +13,7 @@
 #include "engine/engine_settings.h"
 #include "engine/script_player.h"
 #include "engine/surface.h"
+#include "engine/test_images.h"
 #include "framework/params.h"
 #include "platform/null_platform.h"
 #include "platform/os.h"
@@ -28,21 +27,16 @@ using testing::TTestGame;
 
 using Settings = std::vector<std::pair<std::string, std::string>>;
 
-class EngineDisplayTest : public ::testing::Test {
+class EngineDisplayTest : public testing::EngineFixture {
  protected:
   void SetUp() override {
-    testing::RegisterTestGame();
-    Environment().gameDataKey.clear();
-    os::SetApplicationFolder(app.Path());
-    tracelog::SetFile("");
-    tracelog::SetEcho([this](const std::string& line) { log.push_back(line.substr(line.find(" - ") + 3)); });
+    EngineFixture::SetUp();
     // The game's own limits.
     SetWideScreenAspectLimits(1.25f, 16.0f / 9.0f);
   }
   void TearDown() override {
     if (engine) engine->Done();
-    tracelog::SetEcho(nullptr);
-    Environment() = EngineEnvironment();
+    EngineFixture::TearDown();
     SetWideScreenAspectLimits(kDefaultAspectLimit, kDefaultAspectLimit);
   }
 
@@ -64,17 +58,14 @@ class EngineDisplayTest : public ::testing::Test {
     engine->Tick();
   }
   TTestGame* Game() { return dynamic_cast<TTestGame*>(engine->GetGame().get()); }
-  bool Logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
   uint32_t FramePixel(int x, int y) const {
     const NullPresenter& p = const_cast<NullPlatform&>(platform).GetNullPresenter();
     const uint8_t* px = &p.LastFrame()[(static_cast<size_t>(y) * p.Width() + x) * 4];
     return px[0] | (px[1] << 8) | (px[2] << 16);
   }
 
-  testing::TempAppFolder app;
   NullPlatform platform;
   Ref<TEngine> engine;
-  std::vector<std::string> log;
 };
 
 TEST_F(EngineDisplayTest, WindowedShowsTheGameSizeCentredOnce) {
@@ -318,17 +309,11 @@ TEST_F(EngineDisplayTest, HeadlessScreenshotHasTheScreenSurfaceSize) {
   for (int i = 0; i < 10000 && !engine->IsQuit(); ++i) engine->Tick();
   ASSERT_FALSE(player.Failed()) << player.Error();
 
-  std::FILE* f = std::fopen((app.Path() + "wide.png").c_str(), "rb");
-  ASSERT_NE(f, nullptr);
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  ASSERT_EQ(setjmp(png_jmpbuf(png)), 0);
-  png_init_io(png, f);
-  png_read_info(png, info);
-  EXPECT_EQ(png_get_image_width(png, info), 1066u);
-  EXPECT_EQ(png_get_image_height(png, info), 600u);
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(f);
+  DecodedImage image;
+  std::string error;
+  ASSERT_TRUE(testing::DecodePngFile(app.Path() + "wide.png", image, error)) << error;
+  EXPECT_EQ(image.width, 1066);
+  EXPECT_EQ(image.height, 600);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
-// A recording platform and a recording game for driving TEngine in tests.
+// A recording platform and a recording game for driving TEngine in tests,
+// and the set-up the tests that run an engine share.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <deque>
 #include <string>
@@ -7,6 +10,8 @@
 
 #include "engine/engine.h"
 #include "engine/surface.h"
+#include "framework/log_capture.h"
+#include "platform/audio/fake_audio_backend.h"
 #include "platform/platform.h"
 
 namespace kalio::testing {
@@ -137,12 +142,51 @@ void RegisterTestGame();
 // (plain XML: the tests run with an empty game data key).
 class TempAppFolder {
  public:
-  explicit TempAppFolder(const std::string& gameXml = R"(<game name="g" type="TestGame"/>)");
+  static constexpr const char* kTestGameXml = R"(<game name="g" type="TestGame"/>)";
+  explicit TempAppFolder(const std::string& gameXml = kTestGameXml);
   ~TempAppFolder();
   const std::string& Path() const { return path_; }
 
  private:
   std::string path_;
+};
+
+// What every test that runs an engine starts from: "TestGame" registered,
+// the engine's settings fresh and pointed at an application folder of the
+// test's own (definitions in plain XML: no game data key), the resource
+// reader reset, no log file and the log's messages captured in log. The
+// settings are put back afterwards.
+class EngineFixture : public ::testing::Test {
+ protected:
+  explicit EngineFixture(const std::string& gameXml = TempAppFolder::kTestGameXml) : app(gameXml) {}
+  void SetUp() override { UseApplicationFolder(app.Path(), ""); }
+  void TearDown() override;
+  // The set-up for another application folder and game data key (a test
+  // of a folder made elsewhere calls it from its own SetUp).
+  void UseApplicationFolder(const std::string& folder, const std::string& gameDataKey);
+  bool Logged(const std::string& message) const;
+
+  TempAppFolder app;
+  testing_support::LogCapture capture;
+  std::vector<std::string>& log = capture.messages;
+};
+
+// An engine on the recording platform, with the fake audio backend; each
+// test makes the engine as it needs.
+class RecordingEngineFixture : public EngineFixture {
+ protected:
+  using EngineFixture::EngineFixture;
+  // The engine with no sound output: resources load their audio data
+  // through the (started) fake backend.
+  void MakeEngineWithResourceAudio();
+  // Init, Run's preparation, then one frame so that the display exists;
+  // that frame's sleeps and updates are forgotten.
+  void Start();
+  TTestGame* Game() { return dynamic_cast<TTestGame*>(engine->GetGame().get()); }
+
+  RecordingPlatform platform;
+  audio::FakeAudioBackend audio;
+  Ref<TEngine> engine;
 };
 
 }  // namespace kalio::testing

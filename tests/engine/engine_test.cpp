@@ -16,44 +16,15 @@ using testing::RecordingPlatform;
 using testing::TempAppFolder;
 using testing::TTestGame;
 
-class EngineTest : public ::testing::Test {
+class EngineTest : public testing::RecordingEngineFixture {
  protected:
   void SetUp() override {
-    testing::RegisterTestGame();
-    Environment().gameDataKey.clear();
-    os::SetApplicationFolder(app.Path());
-    tracelog::SetFile("");
-    tracelog::SetEcho([this](const std::string& line) { log.push_back(line.substr(line.find(" - ") + 3)); });
+    RecordingEngineFixture::SetUp();
     EngineDeps deps;
     deps.platform = &platform;
     deps.audio = &audio;
     engine = MakeRef<TEngine>(deps);
   }
-  void TearDown() override {
-    tracelog::SetEcho(nullptr);
-    Environment() = EngineEnvironment();
-  }
-
-  TTestGame* Game() { return dynamic_cast<TTestGame*>(engine->GetGame().get()); }
-
-  // Init and Run's preparation, then one frame so the display exists.
-  void Start() {
-    ASSERT_TRUE(engine->Init(kGameDefinitionFile));
-    engine->SetActive(true);
-    engine->ApplyParams();
-    platform.now += 8;
-    engine->Tick();
-    platform.sleeps.clear();
-    Game()->updates.clear();
-  }
-
-  bool LogHas(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
-
-  TempAppFolder app;
-  RecordingPlatform platform;
-  audio::FakeAudioBackend audio;
-  Ref<TEngine> engine;
-  std::vector<std::string> log;
 };
 
 TEST_F(EngineTest, InitLogsInOrderAndLoadsTheGameThroughTheRegistry) {
@@ -197,7 +168,7 @@ TEST_F(EngineTest, PowerResumeRequestsReinitialisation) {
   Message power{WM_POWERBROADCAST, 7, 0, 0};
   EXPECT_EQ(engine->WindowProc(power), 0);
   EXPECT_TRUE(engine->IsReinitNeeded());
-  EXPECT_TRUE(LogHas("4242TEngine.WM_POWERBROADCAST: wParam = 00000007 lParam = 00000000"));
+  EXPECT_TRUE(Logged("4242TEngine.WM_POWERBROADCAST: wParam = 00000007 lParam = 00000000"));
   Message other{WM_POWERBROADCAST, 10, 0, 0};
   engine->WindowProc(other);
   EXPECT_EQ(platform.defProcessed.back(), WM_POWERBROADCAST);

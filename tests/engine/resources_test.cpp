@@ -24,7 +24,6 @@ using testing::EncodeFlatJpeg;
 using testing::EncodeGreyPng;
 using testing::EncodeRgbaPng;
 using testing::RecordingPlatform;
-using testing::TempAppFolder;
 
 // A test game whose update and shutdown run code of the test.
 class TResourceLoadingGame : public testing::TTestGame {
@@ -57,39 +56,20 @@ void RegisterLoadingGame() {
 
 uint32_t Checker(int x, int y) { return (x + y) % 2 ? 0x80102030u : 0xFFC0B0A0u; }
 
-class ResourcesTest : public ::testing::Test {
+class ResourcesTest : public testing::RecordingEngineFixture {
  protected:
+  ResourcesTest() : RecordingEngineFixture(R"(<game name="g" type="ResourceLoadingGame"/>)") {}
   void SetUp() override {
+    RecordingEngineFixture::SetUp();
     RegisterLoadingGame();
-    Environment().gameDataKey.clear();
     Environment().preferencesOverride = app.Path() + "prefs";
-    os::SetApplicationFolder(app.Path());
-    ResetResourceReader();
-    tracelog::SetFile("");
-    tracelog::SetEcho([this](const std::string& line) { log.push_back(line.substr(line.find(" - ") + 3)); });
-    ASSERT_TRUE(audio.Init());
-    EngineDeps deps;
-    deps.platform = &platform;
-    engine = MakeRef<TEngine>(deps);
-    engine->SetAudioBackend(&audio);
+    MakeEngineWithResourceAudio();
   }
   void TearDown() override {
     TResourceLoadingGame::onUpdate = nullptr;
     TResourceLoadingGame::onDone = nullptr;
-    tracelog::SetEcho(nullptr);
-    Environment() = EngineEnvironment();
+    RecordingEngineFixture::TearDown();
   }
-
-  // Init with the loading game, then one frame so the display exists.
-  void Start() {
-    ASSERT_TRUE(engine->Init(kGameDefinitionFile));
-    engine->SetActive(true);
-    engine->ApplyParams();
-    platform.now += 8;
-    engine->Tick();
-    Game()->updates.clear();
-  }
-  testing::TTestGame* Game() { return dynamic_cast<testing::TTestGame*>(engine->GetGame().get()); }
 
   void Write(const std::string& relative, const std::string& bytes) {
     testing::WriteFileBytes(app.Path() + relative, bytes);
@@ -114,16 +94,9 @@ class ResourcesTest : public ::testing::Test {
     return static_cast<int>(std::count_if(audio.Calls().begin(), audio.Calls().end(),
                                           [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
   }
-  bool LogHas(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
   bool LogStartsWith(const std::string& prefix) const {
     return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
   }
-
-  TempAppFolder app{R"(<game name="g" type="ResourceLoadingGame"/>)"};
-  RecordingPlatform platform;
-  audio::FakeAudioBackend audio;
-  Ref<TEngine> engine;
-  std::vector<std::string> log;
 };
 
 // ---------------------------------------------------------------------------
@@ -182,7 +155,7 @@ TEST_F(ResourcesTest, JpegsAreOpaqueAndProgressiveOnesAreLogged) {
   EXPECT_EQ(j->GetPixel(3, 3) >> 24, 255u);
   EXPECT_NEAR(int((j->GetPixel(3, 3) >> 16) & 0xFF), 250, 3);
   EXPECT_TRUE(Get<IImageResource>("p")->GetSurface());
-  EXPECT_TRUE(LogHas("TImageResource.CreateSurfaceFromJPEG: ProgressiveEncoding in data\\p.jpg"));
+  EXPECT_TRUE(Logged("TImageResource.CreateSurfaceFromJPEG: ProgressiveEncoding in data\\p.jpg"));
 }
 
 TEST_F(ResourcesTest, JpngTakesColourFromTheJpegAndAlphaFromTheGreyPng) {
@@ -246,7 +219,7 @@ TEST_F(ResourcesTest, BitmapFontsFindSymbolsByCodeAndMeasureTheTallest) {
   ASSERT_TRUE(font);
   EXPECT_EQ(font->GetLineHeight(), 20);
   EXPECT_EQ(font->GetWidth(), 30);
-  EXPECT_TRUE(LogHas("TSymbol.Load: ScanCode <> Symbol"));
+  EXPECT_TRUE(Logged("TSymbol.Load: ScanCode <> Symbol"));
   EXPECT_TRUE(LogStartsWith("TSymbol.Load: Err = "));
 
   TFontSymbol s;
@@ -449,7 +422,7 @@ TEST_F(ResourcesTest, LoadingAFilePumpsAFrameBeforeEachImmediateResource) {
   std::vector<int> countsSeen;
   TResourceLoadingGame::onUpdate = [&] { countsSeen.push_back(engine->GetResources()->Count()); };
   engine->LoadResources("data\\res.xml", "level", true);
-  EXPECT_TRUE(LogHas("TEngine.LoadResources. File = data\\res.xml"));
+  EXPECT_TRUE(Logged("TEngine.LoadResources. File = data\\res.xml"));
   // Frames before "one" and before the unregistered type; none before the
   // on-demand definition. Each frame sees what was loaded before it.
   EXPECT_EQ(countsSeen, (std::vector<int>{0, 2}));
@@ -478,7 +451,7 @@ TEST_F(ResourcesTest, AnExceptionStopsTheRestOfTheFile) {
       <resource name="after" type="ImageResource"/>
     </content></resources>)");
   engine->LoadResources("data\\res.xml", "g", false);
-  EXPECT_TRUE(LogHas(" TEngine.LoadResources: Error file data = data\\res.xml"));
+  EXPECT_TRUE(Logged(" TEngine.LoadResources: Error file data = data\\res.xml"));
   EXPECT_TRUE(engine->GetResources()->Exists("before"));
   EXPECT_FALSE(engine->GetResources()->Exists("bad"));
   EXPECT_FALSE(engine->GetResources()->Exists("after"));

@@ -1,14 +1,13 @@
 #include "engine/script_player.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
-#include <cstdio>
 #include <filesystem>
 
 #include "engine/engine.h"
 #include "engine/engine_fixture.h"
 #include "engine/engine_settings.h"
+#include "engine/test_images.h"
 #include "platform/null_platform.h"
 #include "platform/os.h"
 #include "platform/trace_log.h"
@@ -18,16 +17,8 @@ namespace {
 
 using namespace platform;
 
-class ScriptPlayerTest : public ::testing::Test {
+class ScriptPlayerTest : public testing::EngineFixture {
  protected:
-  void SetUp() override {
-    testing::RegisterTestGame();
-    Environment().gameDataKey.clear();
-    os::SetApplicationFolder(app.Path());
-    tracelog::SetFile("");
-  }
-  void TearDown() override { Environment() = EngineEnvironment(); }
-
   // Runs the engine headless with the script until it quits (or a bound).
   std::unique_ptr<TScriptPlayer> Play(const std::string& text) {
     ScriptParseResult parsed = ParseInputScript(text, "test.script");
@@ -48,7 +39,6 @@ class ScriptPlayerTest : public ::testing::Test {
     return player;
   }
 
-  testing::TempAppFolder app;
   NullPlatform platform;
   Ref<TEngine> engine;
   testing::TTestGame* game = nullptr;
@@ -73,18 +63,11 @@ TEST_F(ScriptPlayerTest, ClicksKeysAndWaitsReachTheGameInGameTime) {
 TEST_F(ScriptPlayerTest, ScreenshotWritesThePictureAsPng) {
   auto player = Play("wait 20\nscreenshot shot.png\n");
   ASSERT_FALSE(player->Failed()) << player->Error();
-  std::string path = app.Path() + "shot.png";
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  ASSERT_NE(f, nullptr);
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  ASSERT_EQ(setjmp(png_jmpbuf(png)), 0);
-  png_init_io(png, f);
-  png_read_info(png, info);
-  EXPECT_EQ(png_get_image_width(png, info), 640u);
-  EXPECT_EQ(png_get_image_height(png, info), 480u);
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(f);
+  DecodedImage image;
+  std::string error;
+  ASSERT_TRUE(testing::DecodePngFile(app.Path() + "shot.png", image, error)) << error;
+  EXPECT_EQ(image.width, 640);
+  EXPECT_EQ(image.height, 480);
 }
 
 TEST_F(ScriptPlayerTest, AnUnavailableCommandFailsWithFileAndLine) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
@@ -114,6 +115,30 @@ std::string EncodeFlatJpeg(int width, int height, uint8_t r, uint8_t g, uint8_t 
 void WriteFileBytes(const std::string& nativePath, const std::string& bytes) {
   std::filesystem::create_directories(std::filesystem::path(nativePath).parent_path());
   std::ofstream(nativePath, std::ios::binary) << bytes;
+}
+
+namespace {
+
+bool ReadFileBytes(const std::string& nativePath, std::string& bytes, std::string& error) {
+  std::ifstream in(nativePath, std::ios::binary);
+  if (!in) {
+    error = "cannot open " + nativePath;
+    return false;
+  }
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+}  // namespace
+
+bool DecodePngFile(const std::string& nativePath, DecodedImage& image, std::string& error) {
+  std::string bytes;
+  return ReadFileBytes(nativePath, bytes, error) && DecodePng(bytes, image, error);
+}
+
+bool DecodeJpegFile(const std::string& nativePath, DecodedImage& image, std::string& error) {
+  std::string bytes;
+  return ReadFileBytes(nativePath, bytes, error) && DecodeJpeg(bytes, image, error);
 }
 
 }  // namespace kalio::testing

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/image_decoders.h"
+
 namespace kalio::testing {
 
 struct PngLayout {
@@ -36,5 +38,11 @@ std::string EncodeFlatJpeg(int width, int height, uint8_t r, uint8_t g, uint8_t 
 
 // Writes bytes to a native path, creating folders.
 void WriteFileBytes(const std::string& nativePath, const std::string& bytes);
+
+// The file at a native path decoded as PNG or as JPEG by the engine's
+// decoders; false (with the reason in error) when it cannot be read or
+// decoded.
+bool DecodePngFile(const std::string& nativePath, DecodedImage& image, std::string& error);
+bool DecodeJpegFile(const std::string& nativePath, DecodedImage& image, std::string& error);
 
 }  // namespace kalio::testing

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/log_capture.h"
 #include "framework/zip_reader.h"
 #include "framework/zip_writer.h"
 #include "platform/trace_log.h"
@@ -239,11 +240,13 @@ TEST_F(ResourceReaderTest, AppPathAndConfinement) {
   EXPECT_EQ(Read(root_ + "/data/x.xml"), "x");
 
   std::vector<std::string> lines;
-  tracelog::SetEcho([&](const std::string& line) { lines.push_back(line); });
-  EXPECT_EQ(Read("..\\..\\etc\\passwd"), "<none>");
-  EXPECT_EQ(Read("/etc/passwd"), "<none>");
-  EXPECT_EQ(OpenResourceStream("../escape.txt", false), nullptr);
-  tracelog::SetEcho(nullptr);
+  {
+    testing_support::LogCapture capture;
+    EXPECT_EQ(Read("..\\..\\etc\\passwd"), "<none>");
+    EXPECT_EQ(Read("/etc/passwd"), "<none>");
+    EXPECT_EQ(OpenResourceStream("../escape.txt", false), nullptr);
+    lines = capture.messages;
+  }
   SetProgramFolder("");
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_NE(lines[0].find("refused read outside the application folders: ..\\..\\etc\\passwd"),

@@ -5,6 +5,7 @@
 
 #include "framework/cipher.h"
 #include "framework/hier_storage.h"
+#include "framework/log_capture.h"
 #include "platform/trace_log.h"
 #include "storage_fixture.h"
 
@@ -131,14 +132,12 @@ class FileStorageTest : public testing_support::AppFolderTest {
   void SetUp() override {
     AppFolderTest::SetUp();
     ClearStorageCache();
-    tracelog::SetEcho([this](const std::string& line) { log_.push_back(line); });
   }
   void TearDown() override {
-    tracelog::SetEcho(nullptr);
     ClearStorageCache();
     AppFolderTest::TearDown();
   }
-  std::vector<std::string> log_;
+  testing_support::LogCapture log_;
 };
 
 TEST_F(FileStorageTest, OutstorageFallback) {
@@ -178,7 +177,7 @@ TEST_F(FileStorageTest, OutstorageFallback) {
   node->WriteValue("width", "50");
   EXPECT_EQ(Str(node->ReadValue("width", "0")), "50");
   EXPECT_EQ(Str(OpenFileStorage("file=data/base.xml")->ReadValue("width", "0")), "100");
-  EXPECT_TRUE(log_.empty());
+  EXPECT_TRUE(log_.messages.empty());
 }
 
 TEST_F(FileStorageTest, FallbackCyclesAndMissingFiles) {
@@ -196,12 +195,12 @@ TEST_F(FileStorageTest, FallbackCyclesAndMissingFiles) {
       {"file=lost.xml", "can not open file [nowhere.xml]"},
   };
   for (const auto& c : cases) {
-    log_.clear();
+    log_.messages.clear();
     auto node = OpenFileStorage(c.reference);
     ASSERT_TRUE(node) << c.reference;
     EXPECT_EQ(Str(node->ReadValue("zzz", "def")), "def");
-    ASSERT_EQ(log_.size(), 1u) << c.reference;
-    EXPECT_NE(log_[0].find(c.logged), std::string::npos) << log_[0];
+    ASSERT_EQ(log_.messages.size(), 1u) << c.reference;
+    EXPECT_NE(log_.messages[0].find(c.logged), std::string::npos) << log_.messages[0];
   }
   // a.xml reaches b.xml's values, b.xml stops there.
   EXPECT_EQ(Str(OpenFileStorage("file=a.xml")->ReadValue("w", "")), "b");

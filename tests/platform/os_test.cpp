@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "framework/log_capture.h"
 #include "platform/trace_log.h"
 
 namespace kalio::os {
@@ -89,7 +90,6 @@ class OsFileFixture : public ::testing::Test {
     Touch(root_ / "docs" / "manual.html");
     Touch(base_ / "secret.txt");
     fs::create_symlink(base_ / "secret.txt", root_ / "docs" / "link_out.txt");
-    tracelog::SetEcho([this](const std::string& line) { log_.push_back(line); });
     SetLauncher([this](const std::vector<std::string>& argv) {
       launched_.push_back(argv);
       return true;
@@ -97,14 +97,13 @@ class OsFileFixture : public ::testing::Test {
   }
   void TearDown() override {
     SetLauncher(nullptr);
-    tracelog::SetEcho(nullptr);
     fs::remove_all(base_);
   }
   static void Touch(const fs::path& p) { std::ofstream(p) << "x"; }
 
   fs::path base_;
   fs::path root_;
-  std::vector<std::string> log_;
+  testing_support::LogCapture log_;
   std::vector<std::vector<std::string>> launched_;
 };
 
@@ -117,7 +116,7 @@ TEST_F(OsFileFixture, OpenUrlAllowsOnlyWebAndMailAddresses) {
     EXPECT_EQ(launched_[0], (std::vector<std::string>{"xdg-open", ok}));
   }
   launched_.clear();
-  log_.clear();
+  log_.messages.clear();
   const std::string refused[] = {"",
                                  "file:///etc/passwd",
                                  "javascript:alert(1)",
@@ -129,8 +128,9 @@ TEST_F(OsFileFixture, OpenUrlAllowsOnlyWebAndMailAddresses) {
                                  "httpsx://example.com"};
   for (const auto& bad : refused) EXPECT_FALSE(OpenURL(bad)) << bad;
   EXPECT_TRUE(launched_.empty());
-  EXPECT_EQ(log_.size(), std::size(refused));
-  EXPECT_NE(log_[1].find("OpenURL: refused address [file:///etc/passwd]"), std::string::npos) << log_[1];
+  EXPECT_EQ(log_.messages.size(), std::size(refused));
+  EXPECT_NE(log_.messages[1].find("OpenURL: refused address [file:///etc/passwd]"), std::string::npos)
+      << log_.messages[1];
 }
 
 TEST_F(OsFileFixture, OpenFileStaysInsideTheRoot) {
@@ -142,7 +142,7 @@ TEST_F(OsFileFixture, OpenFileStaysInsideTheRoot) {
   EXPECT_EQ(launched_[1], (std::vector<std::string>{"xdg-open", fs::canonical(root_ / "docs/manual.html")}));
 
   launched_.clear();
-  log_.clear();
+  log_.messages.clear();
   EXPECT_FALSE(OpenFile((base_ / "secret.txt").string(), root));
   EXPECT_FALSE(OpenFile((root_ / ".." / "secret.txt").string(), root));
   EXPECT_FALSE(OpenFile((root_ / "docs" / "link_out.txt").string(), root));  // symlink leading out
@@ -154,7 +154,7 @@ TEST_F(OsFileFixture, OpenFileStaysInsideTheRoot) {
   Touch(base_ / "app2" / "f.txt");
   EXPECT_FALSE(OpenFile((base_ / "app2" / "f.txt").string(), root_.string()));
   EXPECT_TRUE(launched_.empty());
-  EXPECT_EQ(log_.size(), 7u);
+  EXPECT_EQ(log_.messages.size(), 7u);
 }
 
 TEST_F(OsFileFixture, DirectoryHelpers) {

@@ -231,5 +231,29 @@ TEST_F(ScreenStackTest, ACoveredScreenIsNotDrawn) {
   EXPECT_EQ(Recording("GS_Full")->draws, 1);
 }
 
+// A screen saves the settings it was loaded with, into a fresh element as
+// into the one it came from.
+TEST(ScreenPersist, ASavedScreenKeepsItsSettings) {
+  struct Case {
+    const char* xml;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {R"(<gamescreen type="GameScreen" name="GS_A" cursor_name="hand"><window/></gamescreen>)",
+       R"(cursor_name="hand")"},
+      {R"(<gamescreen type="GameScreenSplashResourceLoad" name="GS_L" close_after_load="yes"/>)",
+       R"(close_after_load="yes")"},
+  };
+  for (const Case& c : cases) {
+    Ref<IHierStorage> node = CreateStorageFromUTF8(c.xml);
+    ASSERT_TRUE(node) << c.xml;
+    Ref<TAbstractObject> screen = CreateObjectFromNode(node.get());
+    ASSERT_TRUE(screen) << c.xml;
+    Ref<IHierStorageRoot> saved = CreateRootStorage("gamescreen");
+    ASSERT_TRUE(SaveObject(screen.get(), saved->Root().get()));
+    EXPECT_NE(saved->Root()->GetXml().find(c.kept), std::string::npos) << saved->Root()->GetXml();
+  }
+}
+
 }  // namespace
 }  // namespace kalio

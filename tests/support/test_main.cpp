@@ -1,7 +1,10 @@
-// Shared main of every test executable: gives the run a home folder of its
+// Shared main of every test executable. The run gets a home folder of its
 // own (so nothing a test does reaches the real one: the game's default
-// preferences folder lives there) and registers all class names once, as
-// the game does at start-up.
+// preferences folder lives there). A suite registers the class names of
+// the subsystem it tests (and of those below it) once, as the game registers
+// its own at start-up: KALIO_TEST_REGISTRATION names that subsystem's
+// Register...Classes (set by kalio_test_suite); a suite of a subsystem
+// without classes names none.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -9,7 +12,11 @@
 #include <filesystem>
 #include <string>
 
-#include "game/register_classes.h"
+#ifdef KALIO_TEST_REGISTRATION
+namespace kalio {
+void KALIO_TEST_REGISTRATION();
+}  // namespace kalio
+#endif
 
 namespace {
 
@@ -40,6 +47,8 @@ class TemporaryHome {
 int main(int argc, char** argv) {
   TemporaryHome home;
   testing::InitGoogleTest(&argc, argv);
-  kalio::RegisterGameClasses();
+#ifdef KALIO_TEST_REGISTRATION
+  kalio::KALIO_TEST_REGISTRATION();
+#endif
   return RUN_ALL_TESTS();
 }

@@ -16,21 +16,13 @@
 #include "framework/class_registry.h"
 #include "framework/persist_object.h"
 #include "framework/zip_writer.h"
+#include "shell/game_screen.h"
+#include "widgets/control_widget.h"
 
 namespace kalio::datacheck {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The game object and the plain screen belong to the shell; until their
-// classes are registered the checker only needs their type names to exist.
-class TPlaceholderGame : public TPersistObject {};
-class TPlaceholderScreen : public TPersistObject {};
-
-void RegisterShellTypesIfMissing() {
-  if (!TClassesRegistry::Instance().Find("Game")) RegisterObjectClass<TPlaceholderGame>("Game");
-  if (!TClassesRegistry::Instance().Find("GameScreen")) RegisterObjectClass<TPlaceholderScreen>("GameScreen");
-}
 
 constexpr const char* kKey = "Fixture-Key-0042";
 
@@ -106,7 +98,6 @@ struct App {
 class CheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterShellTypesIfMissing();
     dir_ = fs::temp_directory_path() /
            ("kalio-check-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -274,6 +265,48 @@ TEST_F(CheckTest, EachFaultIsReportedOnce) {
     else
       EXPECT_EQ(lines[0], expected);
   }
+}
+
+// What a type's registration declares it asks for is what the checker
+// demands of the data: nothing is known about a type apart from it.
+class TFactsScreen : public TGameScreen {};
+class TFactsDisplay : public TControlWidget {};
+
+void RegisterFactsTypes() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterObjectClass<TFactsScreen>(
+      "TestFactsScreen",
+      {.templates = {"facts_template"}, .screens = {"GS_Options"}, .optionalScreens = {"GS_Someday"}});
+  RegisterObjectClass<TFactsDisplay>("TestFactsDisplay", {.displayOnly = true});
+}
+
+TEST_F(CheckTest, RegisteredFactsAreWhatTheCheckerDemands) {
+  RegisterFactsTypes();
+  App app;
+  app.EditGame(R"(<gamescreen name="GS_Main" type="GameScreen">)",
+               R"(<gamescreen name="GS_Main" type="TestFactsScreen">)");
+  // A display-only control needs neither enabled nor mousestop.
+  app.EditGame(R"(<widget name="background")",
+               R"(<widget name="score" type="TestFactsDisplay"/><widget name="background")");
+  app.EditGame(R"(<widgetfactory name="Butterfly" type="WidgetFactory">)",
+               R"(<widgetfactory name="facts_template" type="WidgetFactory"><widgetstring>)"
+               R"(<widget name="x" type="image_widget" resourcename="bg"/></widgetstring></widgetfactory>)"
+               R"(<widgetfactory name="Butterfly" type="WidgetFactory">)");
+  // The optional screen may be missing; the required one and the template
+  // are there.
+  EXPECT_EQ(Joined(Run(app)), "");
+
+  app.EditGame(R"(name="facts_template")", R"(name="other_template")");
+  app.EditGame(R"(<gamescreen name="GS_Options" type="GameScreen">)",
+               R"(<gamescreen name="GS_Other" type="GameScreen">)");
+  app.EditGame("gamescreenname=\"GS_Options\"", "gamescreenname=\"GS_Other\"");
+  EXPECT_EQ(Joined(Run(app)),
+            "data\\ini\\Kalio.ini: game[kalio]/gamescreens/gamescreen[GS_Main]/window: template "
+            "'facts_template' not found\n"
+            "data\\ini\\Kalio.ini: game[kalio]/gamescreens: screen 'GS_Options' named by a screen of type "
+            "'TestFactsScreen' does not exist\n");
 }
 
 TEST_F(CheckTest, ExtraParamsDeclareProperties) {

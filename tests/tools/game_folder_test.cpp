@@ -32,31 +32,12 @@ std::string Bytes(const std::string& relative) {
   return bytes;
 }
 
-class GameFolderTest : public ::testing::Test {
+class GameFolderTest : public testing::RecordingEngineFixture {
  protected:
   void SetUp() override {
-    Environment() = EngineEnvironment();
-    Environment().gameDataKey = KALIO_GAME_DATA_KEY;
-    os::SetApplicationFolder(kGame);
-    ResetResourceReader();
-    tracelog::SetFile("");
-    tracelog::SetEcho([this](const std::string& line) { log.push_back(line); });
-    ASSERT_TRUE(audio.Init());
-    EngineDeps deps;
-    deps.platform = &platform;
-    engine = MakeRef<TEngine>(deps);
-    engine->SetAudioBackend(&audio);
+    UseApplicationFolder(kGame, KALIO_GAME_DATA_KEY);
+    MakeEngineWithResourceAudio();
   }
-  void TearDown() override {
-    tracelog::SetEcho(nullptr);
-    Environment() = EngineEnvironment();
-    ResetResourceReader();
-  }
-
-  testing::RecordingPlatform platform;
-  audio::FakeAudioBackend audio;
-  Ref<TEngine> engine;
-  std::vector<std::string> log;
 };
 
 TEST_F(GameFolderTest, DefinitionsAreEncryptedWithTheGameDataKeyAndParse) {

@@ -64,6 +64,8 @@ bool InTemplateText(pugi::xml_node e) {
 
 struct TypeTraits {
   bool known = false;
+  // What the type's registration declares it asks for by name.
+  TypeFacts facts;
   bool widget = false;
   bool group = false;
   bool control = false;
@@ -80,6 +82,7 @@ const TypeTraits& TraitsOf(const std::string& type) {
   TypeTraits t;
   if (const ClassRecord* record = TClassesRegistry::Instance().Find(type)) {
     t.known = true;
+    t.facts = record->facts;
     try {
       Ref<TAbstractObject> probe = CreateWithParams(*record, "");
       TAbstractObject* p = probe.get();
@@ -93,27 +96,6 @@ const TypeTraits& TraitsOf(const std::string& type) {
     }
   }
   return cache.emplace(key, t).first->second;
-}
-
-// Templates that a type's code asks its group chain for by a fixed name.
-const std::map<std::string, std::vector<std::string>>& RequiredTemplates() {
-  static const std::map<std::string, std::vector<std::string>> table = {
-      {"scenario", {"Butterfly"}},
-      {"control_text_vizualization", {"vizualization_letter", "transparent_widget"}},
-  };
-  return table;
-}
-
-// Screens that the shell screens' code shows by a fixed name.
-const std::map<std::string, std::vector<std::string>>& FixedScreenNames() {
-  static const std::map<std::string, std::vector<std::string>> table = {
-      {"GameScreenUserProfiles", {"GS_NewUser", "GS_QueryDeleteProfile"}},
-      {"GameScreenNewUser", {"GS_QueryNotUniqueName"}},
-      {"KalioGameScreenHighScores", {"GS_NewRecord", "GS_ClearHighScores"}},
-      {"GameScreenOptions", {"GS_HighScores"}},
-      {"KalioGameScreenOptions", {"GS_HighScores"}},
-  };
-  return table;
 }
 
 // ---- Files as the game resolves them -----------------------------------------
@@ -434,13 +416,14 @@ void Checker::CheckGame(Doc& game) {
 
   // Screens first: their names are what actions and scripts refer to.
   const pugi::xml_node screens = root.child("gamescreens");
-  std::set<std::string> screenTypes;
+  std::set<std::string> screenTypes;  // as registered
   for (pugi::xml_node s = screens.child("gamescreen"); s; s = s.next_sibling("gamescreen")) {
     const std::string name = s.attribute("name").value();
     const std::string stype = s.attribute("type").value();
     if (!screens_.emplace(Lower(name), s.child("window")).second)
       Report(game, s, "second screen named '" + name + "' (the game keeps the first)");
-    screenTypes.insert(Lower(stype));
+    if (const ClassRecord* record = TClassesRegistry::Instance().Find(stype))
+      screenTypes.insert(record->name);
     game.allowed[s.internal_object()] = {"name", "type", "cursor_name", "window"};
     if (TraitsOf(stype).known) {
       LoadObject(game, s, stype);
@@ -459,9 +442,9 @@ void Checker::CheckGame(Doc& game) {
     game.allowed[window.internal_object()] = {"left", "top", "FlagLoadWidgetsWithGameScreen", "musics"};
     if (pugi::xml_node musics = window.child("musics")) game.log.At(musics).consumed = true;
     LoadObject(game, window, "appearance_effect_widget");
-    if (SameIgnoringCase(stype, "GameScreenSplashSelfRefreshFactory") &&
-        !TemplateReachable(window, "refresh_content"))
-      Report(game, window, "template 'refresh_content' not found");
+    // A screen asks its window for templates.
+    for (const std::string& name : TraitsOf(stype).facts.templates)
+      if (!TemplateReachable(window, name)) Report(game, window, "template '" + name + "' not found");
   }
 
   // The start-up sequence: an absent logo, splash or quit screen is allowed
@@ -472,11 +455,10 @@ void Checker::CheckGame(Doc& game) {
   }
   const std::string mainName = root.attribute("maings") ? root.attribute("maings").value() : "GS_Main";
   NeedScreen(game.file, ElementPath(game, root), mainName, "maings");
-  for (const auto& [screenType, names] : FixedScreenNames()) {
-    if (!screenTypes.count(Lower(screenType))) continue;
-    for (const std::string& name : names)
+  // Screens a screen type names without "optional" must exist.
+  for (const std::string& screenType : screenTypes)
+    for (const std::string& name : TraitsOf(screenType).facts.screens)
       NeedScreen(game.file, ElementPath(game, screens), name, "a screen of type '" + screenType + "'");
-  }
 
   for (pugi::xml_node c = root.child("custom_settings").child("custom_setting"); c;
        c = c.next_sibling("custom_setting")) {
@@ -717,12 +699,12 @@ void Checker::ScanWidget(Doc& doc, pugi::xml_node e) {
   // Inside a template the group chain is the one it is created in, which
   // only the running game knows.
   const bool inTemplate = !doc.prefix.empty();
-  if (auto it = RequiredTemplates().find(Lower(type)); !inTemplate && it != RequiredTemplates().end())
-    for (const std::string& name : it->second)
+  if (!inTemplate)
+    for (const std::string& name : t.facts.templates)
       if (!TemplateReachable(e, name)) Report(doc, e, "template '" + name + "' not found");
   if (t.text && e.attribute("width").as_int(0) == 0) Report(doc, e, "text widget of width 0 shows nothing");
   // Controls that only show something need no mouse.
-  if (!t.control || type == "NumLabelControl" || type == "ProgressBarControl") return;
+  if (!t.control || t.facts.displayOnly) return;
   if (!IsYes(e, "enabled")) Report(doc, e, "control without enabled=\"yes\" ignores the player");
   if (!IsYes(e, "mousestop")) Report(doc, e, "control without mousestop=\"yes\" is never found by the mouse");
   // Every group between the control and the window must let the mouse in.

@@ -1,0 +1,353 @@
+// Load, save, load, save: every registered type and every shipped definition
+// file. The second save must equal the first, and what a definition says
+// must survive its first save: an attribute or child element it gives that
+// the save leaves out or changes is a value the type loses.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <pugixml.hpp>
+#include <sstream>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "framework/cipher.h"
+#include "framework/class_registry.h"
+#include "framework/hier_storage.h"
+#include "framework/persist_object.h"
+
+namespace kalio {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The object saved into a fresh element named tag, as XML text.
+std::string SaveXml(TAbstractObject* object, const std::string& tag) {
+  Ref<IHierStorageRoot> root = CreateRootStorage(tag);
+  auto* persist = dynamic_cast<IStoragePersist*>(object);
+  if (!root || !persist) return "";
+  persist->Save(root->Root().get());
+  return root->Root()->GetXml();
+}
+
+// The element's type created by name and loaded from it.
+Ref<TAbstractObject> LoadXml(const std::string& xml) {
+  Ref<IHierStorage> node = CreateStorageFromUTF8(xml);
+  return node ? CreateObjectFromNode(node.get()) : nullptr;
+}
+
+std::string PathStep(pugi::xml_node e, int index) {
+  std::string step = e.name();
+  const std::string name = e.attribute("name").value();
+  if (!name.empty()) return step + "[" + name + "]";
+  return step + "#" + std::to_string(index);
+}
+
+// Attributes a loader also reads under another spelling; the save writes the
+// usual one.
+const std::map<std::string, std::string> kSpellings = {{"TotalUpdates", "total_updates"}};
+
+// Values a loader replaces whatever the definition says, so that the save
+// holds the replacement: the attribute of a child of the named element.
+struct Replaced {
+  const char* parent;
+  const char* attribute;
+};
+// The game keeps cursor widgets hidden and draws the current one itself.
+const Replaced kReplaced[] = {{"cursor", "visible"}};
+
+bool IsReplaced(pugi::xml_node given, const char* attribute) {
+  for (const Replaced& r : kReplaced)
+    if (std::string(given.parent().name()) == r.parent && std::string(attribute) == r.attribute) return true;
+  return false;
+}
+
+// What given says that saved does not: attributes missing or with another
+// value, child elements missing (children are matched by name and order),
+// one line each.
+void CollectLosses(pugi::xml_node given, pugi::xml_node saved, const std::string& path, std::string& out) {
+  for (pugi::xml_attribute a = given.first_attribute(); a; a = a.next_attribute()) {
+    if (IsReplaced(given, a.name())) continue;
+    pugi::xml_attribute s = saved.attribute(a.name());
+    if (auto spelled = kSpellings.find(a.name()); !s && spelled != kSpellings.end())
+      s = saved.attribute(spelled->second.c_str());
+    if (!s)
+      out += path + ": \"" + a.name() + "\"=\"" + a.value() + "\" is not saved\n";
+    else if (std::string(s.value()) != a.value())
+      out += path + ": \"" + a.name() + "\"=\"" + a.value() + "\" is saved as \"" + s.value() + "\"\n";
+  }
+  std::map<std::string, int> seen;
+  for (pugi::xml_node c = given.first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    const int index = seen[c.name()]++;
+    pugi::xml_node match = saved.child(c.name());
+    for (int i = 0; match && i < index; ++i) match = match.next_sibling(c.name());
+    const std::string where = path + "/" + PathStep(c, index);
+    if (!match)
+      out += where + ": element is not saved\n";
+    else
+      CollectLosses(c, match, where, out);
+  }
+}
+
+// Load, save, load, save of one definition; an empty string when both
+// saves agree and the first keeps everything the definition says.
+std::string RoundTrip(const std::string& definition) {
+  pugi::xml_document given;
+  if (!given.load_string(definition.c_str())) return "the definition is not XML";
+  const std::string tag = given.document_element().name();
+  Ref<TAbstractObject> first = LoadXml(definition);
+  if (!first) return "does not load";
+  const std::string saved = SaveXml(first.get(), tag);
+  Ref<TAbstractObject> second = LoadXml(saved);
+  if (!second) return "its save does not load: " + saved;
+  if (typeid(*second.get()) != typeid(*first.get())) return "its save loads as another type: " + saved;
+  const std::string again = SaveXml(second.get(), tag);
+  if (again != saved) return "the second save differs:\n" + saved + "\n" + again;
+  pugi::xml_document out;
+  if (!out.load_string(saved.c_str())) return "its save is not XML: " + saved;
+  std::string losses;
+  CollectLosses(given.document_element(), out.document_element(), PathStep(given.document_element(), 0), losses);
+  return losses;
+}
+
+// Definitions that give the type's values, or the children it needs; any
+// other type is tried as an element of its storage tag with a name.
+const std::map<std::string, std::string>& Representative() {
+  static const std::map<std::string, std::string> table = {
+      // Resources.
+      {"ImageResource", R"(<resource type="ImageResource" name="img" file="data\gfx\a.png" loadbydemand="yes"
+          format="png"/>)"},
+      {"FontResource",
+       R"(<resource type="FontResource" name="font" file="data\gfx\f.png" format="png"><symbols>
+          <symbol name="65" scancode="65" left="1" top="2" width="3" height="4" wleft="-1" wright="2"/>
+          </symbols></resource>)"},
+      {"FontSubstituteResource",
+       R"(<resource type="FontSubstituteResource" name="sub" fonts="font_a,font_b"/>)"},
+      {"SoundResource", R"(<resource type="SoundResource" name="snd" file="data\sounds\a.wav"
+          master_volume="40" maxplaybacks="3"/>)"},
+      {"MusicResource",
+       R"(<resource type="MusicResource" name="mus" file="data\music\a.ogg" format="ogg"/>)"},
+      {"SoundGroupResource", R"(<resource type="SoundGroupResource" name="sg"><resources>
+          <resource type="SoundResource" name="m1" file="data\sounds\a.wav"/>
+          <resource type="SoundResource" name="m2" file="data\sounds\b.wav" master_volume="50"/>
+          </resources></resource>)"},
+      {"MusicGroupResource", R"(<resource type="MusicGroupResource" name="mg"><resources>
+          <resource type="MusicResource" name="m1" file="data\music\a.ogg" format="ogg"/>
+          </resources></resource>)"},
+      // Sounds and music of widgets and screens.
+      {"Sound", R"(<sound type="Sound" name="click" resourcename="snd_click" volume="80" pan="-20"
+          mutemusic="yes" loop="yes" playfadingtime="100" stopfadingtime="200" startdelaytime_min="10"
+          startdelaytime_max="20" cycledelaytime="300"/>)"},
+      {"Music", R"(<music type="Music" name="theme" resourcename="mus_theme"/>)"},
+      // Widgets.
+      {"rect_widget", R"(<widget type="rect_widget" name="r" visible="yes" z="3" transparentlevel="200"
+          anchor_left="1.5" anchor_top="-2" mousestop="yes" width="10" height="4" color="$80FF0000"
+          paused="yes" currenttime="40" timetolive="900" time_rate="0.25" aliases="\c=color"
+          redefinedparams="width=height" extraparams="\k=v"><sounds><sound name="click"
+          resourcename="snd_click" volume="80"/></sounds></widget>)"},
+      {"group_widget",
+       R"(<widget type="group_widget" name="g" paused="no" visible="yes" transparentlevel="128"
+          caching="no" process_mouse_type="give_to_all_by_pos"><widgetfactories><widgetfactory
+          type="WidgetFactory" name="t" usemacros="no" redefinedparams="a=b"><widgetstring><widget
+          type="rect_widget" name="x"/></widgetstring></widgetfactory></widgetfactories><widgets>
+          <widget type="rect_widget" name="c1" paused="no" visible="yes" z="2" width="1" height="1"
+          color="$00000000"/></widgets></widget>)"},
+      {"surface_widget", R"(<widget type="surface_widget" name="s" paused="no" visible="yes"
+          drawmode="fillcolor" fillcolor="$FF00FF00"/>)"},
+      {"linked_surface_widget", R"(<widget type="linked_surface_widget" name="l" paused="no" visible="no"
+          drawmode="copyrect" fillcolor="$00000000" linked_widget_name="../other"/>)"},
+      {"replicator_widget", R"(<widget type="replicator_widget" name="rep" paused="no" visible="yes" cols="3"
+          rows="2"><widgets><widget type="rect_widget" name="tile" paused="no" visible="yes" width="4"
+          height="5" color="$FF000000"/></widgets></widget>)"},
+      {"WidgetFactory", R"(<widgetfactory type="WidgetFactory" name="t" usemacros="no"
+          redefinedparams="a=b"><widgetstring><widget type="rect_widget" name="%n%"/></widgetstring>
+          </widgetfactory>)"},
+      {"image_widget", R"(<widget type="image_widget" name="i" paused="no" visible="yes" width="10" height="8"
+          resourcename="img" resourceleft="2" resourcetop="3" drawmode="fillcolor" blendingmode="screen"
+          fillcolor="$FF102030"/>)"},
+      {"animation_widget", R"(<widget type="animation_widget" name="a" paused="no" visible="yes" width="10"
+          height="8" resourcename="img" resourceleft="2" resourcetop="3" drawmode="copyrect"
+          blendingmode="normal" framescount="4" resourcewidth="20" resourceheight="16" startdelaytime="5"
+          cycledelaytime="6" loop="yes" stoponfirst="yes" hide_on_end="yes" reverse="yes"
+          animationtime="400"/>)"},
+      {"sequence_animation_widget",
+       R"(<widget type="sequence_animation_widget" name="q" paused="no" visible="yes"
+          width="10" height="8" resourcename="img" drawmode="copyrect" blendingmode="normal" framescount="3"
+          resourcewidth="30" resourceheight="8" default_duration="50"><frame subimage_index="2"/><frame
+          subimage_index="0" duration="120"/></widget>)"},
+      {"blink_widget", R"(<widget type="blink_widget" name="b" paused="no" visible="yes" width="10" height="8"
+          resourcename="img" drawmode="copyrect" blendingmode="normal" loop="yes" loops_count="3"
+          firstperiod="100" secondperiod="200" start_transparentlevel="10" peak_transparentlevel="250"
+          end_transparentlevel="30" startdelaytime="7" cycledelaytime="8" stoponfirst="yes"/>)"},
+      {"text_widget", R"(<widget type="text_widget" name="t" paused="no" visible="yes" width="100" height="20"
+          resourcename="font" drawmode="copyrect" blendingmode="normal" text="Hello" textlineheight="14"
+          usefixedwidth="yes" multiline="yes" fixedwidth="9" textalign="center" textvertalign="bottom"/>)"},
+      {"sound_widget", R"(<widget type="sound_widget" name="s" paused="no" resourcename="sound"><sounds><sound
+          name="sound" resourcename="snd_click" volume="70"/></sounds></widget>)"},
+      // Effects and scenarios.
+      {"func_appearance_effect", R"(<widget type="func_appearance_effect" name="e" paused="no" visible="no"
+          durationtime="200" sound_effect_name="whoosh" surfaceparamname="steps/surface1"/>)"},
+      {"appearance_effect_widget", R"(<widget type="appearance_effect_widget" name="w" paused="no"
+          visible="yes" enable_effects="no" skip_process_mouse="no"><effects type="appearance_effects"
+          name="effects" paused="no" visible="yes"><widgets><widget type="func_appearance_effect"
+          name="show_effect" visible="no" durationtime="200"/></widgets></effects></widget>)"},
+      {"sequience_transition_effect", R"(<widget type="sequience_transition_effect" name="steps" paused="no"
+          visible="yes" durationtime="200"><widgets><widget type="surface_widget" name="step0"
+          visible="no" transparentlevel="60" drawmode="copyrect" fillcolor="$00000000"/></widgets></widget>)"},
+      {"transparent_scenario", R"(<widget type="transparent_scenario" name="t" paused="no" visible="yes"
+          start_trans_level="10" end_trans_level="200" makeinvisible="yes"/>)"},
+      {"move_scenario",
+       R"(<widget type="move_scenario" name="m" paused="no" visible="yes" start_trans_level="10"
+          end_trans_level="200" makeinvisible="no" startposx="1" startposy="2" endposx="30" endposy="40"/>)"},
+      {"statemachine_widget",
+       R"(<widget type="statemachine_widget" name="sm" paused="no" visible="yes"><actiondef
+          name="a" state="1" probability="50" duration="300" nextstate="2" widgetname="w1"/></widget>)"},
+      {"states_widget", R"(<widget type="states_widget" name="st" paused="no" visible="yes" state="2"/>)"},
+      // Controls.
+      {"ButtonControl", R"(<widget type="ButtonControl" name="b" paused="no" visible="yes" mousestop="yes"
+          width="40" height="20" enabled="yes" tabstop="yes" maskwidget="mask" sound_effect_name="ding"
+          actiontype="showgamescreen" GSParams="\a=1" gamescreenname="GS_Options" url="https://example.org/"
+          file_to_run="readme.html" props_to_change="\x=y"/>)"},
+      {"EditControl", R"(<widget type="EditControl" name="e" paused="no" visible="yes" width="100" height="20"
+          enabled="yes" value="abc" max="12" capitalize="yes" refused_chars="%{"/>)"},
+      {"ListBoxControl", R"(<widget type="ListBoxControl" name="l" paused="no" visible="yes" width="100"
+          height="50" rowheight="12" color="$FF112233" selectedcolor="$FF445566"/>)"},
+      {"TrackBarControl", R"(<widget type="TrackBarControl" name="t" paused="no" visible="yes" width="100"
+          height="20" min="-5" max="50" frequency="5" vertical="yes"/>)"},
+      {"ProgressBarControl",
+       R"(<widget type="ProgressBarControl" name="p" paused="no" visible="yes" width="100"
+          height="20" vertical="yes"/>)"},
+      {"NumLabelControl", R"(<widget type="NumLabelControl" name="n" paused="no" visible="yes" width="100"
+          height="20" animation="no" maxincrementaldurationtime="500" minincrementalvaluepersecond="20"/>)"},
+      {"SequenceControl", R"(<widget type="SequenceControl" name="s" paused="no" visible="yes" width="10"
+          height="10" step_duration_time="75"/>)"},
+      {"control_text_vizualization", R"(<widget type="control_text_vizualization" name="v" paused="no"
+          visible="yes" width="100" height="20" startdelaytime="30" letterdelaytime="40"/>)"},
+      {"HighScoresGridControl", R"(<widget type="HighScoresGridControl" name="h" paused="no" visible="yes"
+          width="200" height="100" rowheight="12" font_height="10" color="$FF112233" selectedcolor="$FF445566"
+          column_name_with_format_number="score"><columns><column name="name" widgetname="col_name"/>
+          </columns></widget>)"},
+      // The game and its screens.
+      {"Game", R"(<game type="Game" name="g" splashlogosgs="GS_Logos" splashgs="GS_S" closequerygs="GS_Q"
+          maings="GS_M"><params><param name="ShowHints" value="no"/></params><cursors
+          default_cursor_name="arrow"><cursor name="arrow" hotspotx="3" hotspoty="4"><widget
+          type="rect_widget" name="pic" paused="no" visible="no" width="2" height="2" color="$FF000000"/>
+          </cursor></cursors><resourcefiles><resourcefile name="ui" filename="data\res\ui.xml"
+          loadmode="synch"/></resourcefiles><gamescreens><gamescreen type="GameScreen" name="GS_M"><window
+          left="5" top="6"/></gamescreen></gamescreens></game>)"},
+      {"GameScreen", R"(<gamescreen type="GameScreen" name="GS_A" cursor_name="hand"><window left="5" top="6">
+          <widgets><widget type="rect_widget" name="r" width="3" height="3"/></widgets></window>
+          </gamescreen>)"},
+      {"GameScreenSplash", R"(<gamescreen type="GameScreenSplash" name="GS_S" wait_button_name="go"/>)"},
+      {"GameScreenSplashProgress",
+       R"(<gamescreen type="GameScreenSplashProgress" name="GS_P" wait_button_name="" total_updates="150"/>)"},
+      {"GameScreenSplashSelfRefresh",
+       R"(<gamescreen type="GameScreenSplashSelfRefresh" name="GS_R" refresh_on_first_show="yes"/>)"},
+      {"GameScreenSplashResourceLoad", R"(<gamescreen type="GameScreenSplashResourceLoad" name="GS_L"
+          refresh_on_first_show="no" total_updates="300" close_after_load="yes"/>)"},
+      {"GameScreenUserProfiles",
+       R"(<gamescreen type="GameScreenUserProfiles" name="GS_U" add_create_new_user_name_listitem="no"/>)"},
+      {"KalioGameScreenOptions", R"(<gamescreen type="KalioGameScreenOptions" name="GS_O" frequency="5"/>)"},
+      // The commands of custom-settings files.
+      {"param_command", R"(<command type="param_command" name="c" paramname="ShowHints" value="no"/>)"},
+      {"add_widget_command", R"(<command type="add_widget_command" name="c" gamescreenname="GS_Main"
+          parent_widget_name="panel"><storage_string><widget type="rect_widget" name="x"/></storage_string>
+          </command>)"},
+      {"widget_change_property_value_command",
+       R"(<command type="widget_change_property_value_command" name="c"
+          gamescreenname="GS_Main" widgetname="title" paramname="text" value="Hi"/>)"},
+      {"load_resource_command", R"(<command type="load_resource_command" name="c" groupname="extra">
+          <storage_string><resources/></storage_string></command>)"},
+  };
+  return table;
+}
+
+TEST(RoundTrip, EveryRegisteredType) {
+  for (const auto& [name, definition] : Representative())
+    EXPECT_TRUE(TClassesRegistry::Instance().Find(name)) << "no type " << name;
+  for (const ClassRecord& record : TClassesRegistry::Instance().Records()) {
+    SCOPED_TRACE(record.name);
+    auto it = Representative().find(record.name);
+    std::string definition;
+    if (it != Representative().end()) {
+      definition = it->second;
+    } else {
+      Ref<TAbstractObject> fresh = CreateWithParams(record, "");
+      auto* persist = dynamic_cast<IStoragePersist*>(fresh.get());
+      ASSERT_TRUE(persist) << "does not load or save";
+      const std::string tag = persist->GetStorageTag().empty() ? "object" : persist->GetStorageTag();
+      definition = "<" + tag + " type=\"" + record.name + "\" name=\"sample\"/>";
+    }
+    EXPECT_EQ(RoundTrip(definition), "") << definition;
+  }
+}
+
+// ---- Shipped definitions ------------------------------------------------------
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every typed element whose ancestors are untyped: a document's own objects
+// (the game, each resource of a resource file).
+void CollectObjects(pugi::xml_node e, std::vector<pugi::xml_node>& out) {
+  for (pugi::xml_node c = e.first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    if (c.attribute("type"))
+      out.push_back(c);
+    else
+      CollectObjects(c, out);
+  }
+}
+
+// Each object of a definition file, round-tripped on its own.
+void RoundTripFile(const std::string& file, const std::string& text) {
+  SCOPED_TRACE(file);
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(text.c_str())) << "not XML";
+  std::vector<pugi::xml_node> objects;
+  CollectObjects(doc, objects);
+  EXPECT_FALSE(objects.empty()) << "no typed element";
+  for (pugi::xml_node object : objects) {
+    std::ostringstream xml;
+    object.print(xml, "", pugi::format_raw);
+    EXPECT_EQ(RoundTrip(xml.str()), "") << object.name() << " " << object.attribute("name").value();
+  }
+}
+
+// The definition files of an application folder: ".xml" and ".ini" below
+// data, but the start-up parameters (plain settings, no objects).
+std::vector<fs::path> DefinitionFiles(const fs::path& data) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(data)) {
+    const std::string ext = entry.path().extension().string();
+    if ((ext == ".xml" || ext == ".ini") && entry.path().filename() != "startupParams.ini")
+      files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST(RoundTrip, EveryShippedDefinitionSource) {
+  const fs::path data = fs::path(KALIO_CONTENT_DIR) / "data";
+  ASSERT_TRUE(fs::exists(data / "ini/Kalio.ini")) << data;
+  for (const fs::path& file : DefinitionFiles(data))
+    RoundTripFile(fs::relative(file, data).generic_string(), ReadBytes(file));
+}
+
+TEST(RoundTrip, EveryDefinitionOfTheBuiltGame) {
+  const fs::path data = fs::path(KALIO_GAME_DIR) / "data";
+  ASSERT_TRUE(fs::exists(data / "ini/Kalio.ini")) << "the content is built before the tests";
+  for (const fs::path& file : DefinitionFiles(data))
+    RoundTripFile(fs::relative(file, data).generic_string(),
+                  CipherDecode(ReadBytes(file), KALIO_GAME_DATA_KEY));
+}
+
+}  // namespace
+}  // namespace kalio
