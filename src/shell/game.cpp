@@ -702,13 +702,7 @@ std::string TGame::ScriptClickWidget(const std::string& path) {
   TPoint p{(r.left + r.right) / 2 - origin.x, (r.top + r.bottom) / 2 - origin.y};
   // Game coordinates to the window's client coordinates, the inverse of the
   // engine's mapping of mouse messages.
-  if (auto* engine = dynamic_cast<TEngine*>(engine_)) {
-    const TRect& src = engine->SourceRect();
-    if (engine->IsWideScreen() && engine->IsFullScreen() && src.right > 0 && src.bottom > 0) {
-      p.x = engine->DestRect().left + (p.x + engine->ShiftX()) * engine->LogicalWidth() / src.right;
-      p.y = engine->DestRect().top + (p.y + engine->ShiftY()) * engine->LogicalHeight() / src.bottom;
-    }
-  }
+  if (auto* engine = dynamic_cast<TEngine*>(engine_)) p = engine->GameToClient(p);
   if (p.x < 0 || p.y < 0 || p.x > 65535 || p.y > 65535) return "widget " + path + " lies outside the window";
   platform::ScriptCommand click;
   click.kind = platform::ScriptCommandKind::Click;

@@ -153,6 +153,40 @@ TEST(GameHotKeysTest, AltEnterTogglesAndSavesFullScreenWhileAltFOnlyToggles) {
   EXPECT_EQ(stand.engine->GetParam("FullScreenMode").AsString(), "no");
 }
 
+// In wide full screen the picture is stretched over the desktop: the pointer
+// over a button's centre (as the script's clickwidget puts it) clicks the
+// button, and the reads of the pointer while the click is handled leave it
+// where it is.
+TEST(GameWideFullScreenTest, AClickAtAButtonsCentreReachesIt) {
+  GameStand stand(GameXml(ScreenXml("GameScreen", "GS_Main",
+                                    ButtonXml("button_play", 300, 200,
+                                              R"(actiontype="showgamescreen" gamescreenname="GS_Play")")) +
+                          ScreenXml("GameScreen", "GS_Play", "")));
+  stand.platform.desktopFullScreen = true;
+  stand.Start();
+  stand.engine->SetFocused(true);  // full screen without the focus updates nothing
+  stand.engine->SetParam("FullScreenMode", Value("yes"));
+  stand.engine->ApplyParams();
+  stand.Frame();
+  ASSERT_TRUE(stand.engine->IsFullScreen());
+  ASSERT_TRUE(stand.engine->IsWideScreen());
+  ASSERT_EQ(stand.engine->ShiftX(), 106);  // 640 x 480 shown 16:9 on 1920 x 1080
+  stand.PassGate();
+  const TPoint centre = stand.engine->GameToClient(TPoint{320, 210});
+  EXPECT_EQ(centre, (TPoint{959, 473}));
+  stand.platform.cursor = centre;
+  for (uint32_t message : {platform::WM_MOUSEMOVE, platform::WM_LBUTTONDOWN, platform::WM_LBUTTONUP}) {
+    // As the system does, the message carries where the pointer is now.
+    const uint64_t buttons = message == platform::WM_LBUTTONDOWN ? uint64_t{platform::MK_LBUTTON} : 0;
+    const TPoint at = stand.platform.cursor;
+    stand.platform.PostMessage(message, buttons, platform::MakeMouseLParam(at.x, at.y));
+    stand.Frame();  // the message
+    stand.Frame();  // an update: the button asks whether the pointer is over it
+  }
+  EXPECT_EQ(stand.Top(), "GS_Play");
+  EXPECT_EQ(stand.platform.cursor, centre);
+}
+
 class ScreenshotTest : public ::testing::Test {
  protected:
   ScreenshotTest()
