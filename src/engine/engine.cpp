@@ -56,11 +56,7 @@ std::string DataPreview(const std::string& text) {
   return out;
 }
 
-int32_t ParseIntDef(const Value& v, int32_t def) {
-  auto i = v.TryInt();
-  if (!i || *i < INT32_MIN || *i > INT32_MAX) return def;
-  return static_cast<int32_t>(*i);
-}
+int32_t ParseIntDef(const Value& v, int32_t def) { return WholeNumber(v).value_or(def); }
 
 // The screen size comes from a file the player can edit: a side outside
 // 1..kMaxScreenSide falls back to the default.
