@@ -604,35 +604,58 @@ void TGame::UpdateCursorButtons(uint32_t message, bool handled) {
   }
 }
 
+namespace {
+
+enum class HotKey { None, FullScreen, Screenshot, MarkedScreenshot, Fps, Rects };
+
+// The game's own command an Alt + key character stands for.
+HotKey HotKeyOf(uint32_t message, uint64_t key, int64_t flags) {
+  if (message != platform::WM_CHAR || (flags & platform::kAltContextFlag) == 0) return HotKey::None;
+  switch (static_cast<char>(key & 0xFF)) {
+    case 13:
+      return HotKey::FullScreen;
+    case 'D':
+    case 'd':
+      return HotKey::MarkedScreenshot;
+    case 'F':
+    case 'f':
+      return HotKey::Fps;
+    case 'R':
+    case 'r':
+      return HotKey::Rects;
+    case 'S':
+    case 's':
+      return HotKey::Screenshot;
+    default:
+      return HotKey::None;
+  }
+}
+
+}  // namespace
+
 bool TGame::KeyEvent(uint32_t message, uint64_t key, int64_t flags) {
+  const HotKey hotKey = HotKeyOf(message, key, flags);
   bool result = false;
-  if (!shown_.empty()) {
+  // A hot key is a command: the screens never see it, so an edit box with
+  // the focus does not take its letter as typed text.
+  if (!shown_.empty() && hotKey == HotKey::None) {
     Ref<IGameScreenSlave> top = shown_.back().screen;
     result = top->HandleKey(message, key, flags);
   }
-  if (message == platform::WM_CHAR && (flags & platform::kAltContextFlag) != 0) {
-    switch (static_cast<char>(key & 0xFF)) {
-      case 13:
-        return ToggleSetting("FullScreenMode");
-      case 'D':
-      case 'd':
-        screenshotRequested_ = true;
-        plainScreenshot_ = false;
-        break;
-      case 'F':
-      case 'f':
-        return ToggleSetting("ShowFPS");
-      case 'R':
-      case 'r':
-        return ToggleSetting("ShowRects");
-      case 'S':
-      case 's':
-        screenshotRequested_ = true;
-        plainScreenshot_ = true;
-        break;
-      default:
-        break;
-    }
+  switch (hotKey) {
+    case HotKey::FullScreen:
+      return ToggleSetting("FullScreenMode");
+    case HotKey::Fps:
+      return ToggleSetting("ShowFPS");
+    case HotKey::Rects:
+      return ToggleSetting("ShowRects");
+    case HotKey::Screenshot:
+    case HotKey::MarkedScreenshot:
+      screenshotRequested_ = true;
+      plainScreenshot_ = hotKey == HotKey::Screenshot;
+      break;
+    case HotKey::None:
+      break;
   }
   return result;
 }
