@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "engine/image_decoders.h"
 #include "engine/sound_manager.h"
@@ -487,10 +489,27 @@ TEST(GameDefinitionSaveTest, EmptyScreenNamesAndAbsentOptionalChildrenAreLeftOut
 // A game whose Init never ran has loaded no profiles and has no engine:
 // shutting it down must neither crash nor write a player file.
 TEST(GameShutdownTest, DoneWithoutInitSavesNothing) {
+  testing::TempAppFolder app;
+  testing::TempAppFolder prefs;
+  Environment().preferencesOverride = prefs.Path();
+  os::SetApplicationFolder(app.Path());
+  const auto files = [](const std::string& folder) {
+    std::vector<std::string> out;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+      out.push_back(entry.path().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const std::vector<std::string> appBefore = files(app.Path());
+  const std::vector<std::string> prefsBefore = files(prefs.Path());
+
   Ref<TGame> game = GameFromXml(R"(<game name="g" type="Game"/>)");
   ASSERT_TRUE(game);
   game->Done();
   game->Done();
+  EXPECT_EQ(files(app.Path()), appBefore);
+  EXPECT_EQ(files(prefs.Path()), prefsBefore);
+  Environment() = EngineEnvironment();
 }
 
 }  // namespace
