@@ -56,11 +56,7 @@ std::string DataPreview(const std::string& text) {
   return out;
 }
 
-int32_t ParseIntDef(const Value& v, int32_t def) {
-  auto i = v.TryInt();
-  if (!i || *i < INT32_MIN || *i > INT32_MAX) return def;
-  return static_cast<int32_t>(*i);
-}
+int32_t ParseIntDef(const Value& v, int32_t def) { return WholeNumber(v).value_or(def); }
 
 // The screen size comes from a file the player can edit: a side outside
 // 1..kMaxScreenSide falls back to the default.
@@ -426,6 +422,27 @@ TPoint TEngine::MapToSource(TPoint point, int dx, int dy) const {
   return out;
 }
 
+namespace {
+
+// a / b rounded up, for b > 0.
+int CeilDiv(int64_t a, int64_t b) { return static_cast<int>(a >= 0 ? (a + b - 1) / b : -(-a / b)); }
+
+}  // namespace
+
+TPoint TEngine::MapFromSource(TPoint point) const {
+  TPoint out = point;
+  if (sourceRect_.right > 0)
+    out.x = destRect_.left + CeilDiv(int64_t{point.x} * logicalWidth_, sourceRect_.right);
+  if (sourceRect_.bottom > 0)
+    out.y = destRect_.top + CeilDiv(int64_t{point.y} * logicalHeight_, sourceRect_.bottom);
+  return out;
+}
+
+TPoint TEngine::GameToClient(TPoint point) const {
+  if (!fullScreen_ || !wideScreen_) return point;
+  return MapFromSource(TPoint{point.x + shiftX_, point.y + shiftY_});
+}
+
 // ---------------------------------------------------------------------------
 // Settings
 
@@ -527,10 +544,18 @@ bool TEngine::OpenURL(const std::string& address) {
 TPoint TEngine::GetCursorPos() {
   TPoint p = platform_->GetCursorPos();
   if (fullScreen_ && wideScreen_) {
-    p = MapToSource(p, 0, 0);
-    p.x = std::clamp(p.x, sourceRect_.left, std::max(sourceRect_.left, sourceRect_.right - 1));
-    p.y = std::clamp(p.y, sourceRect_.top, std::max(sourceRect_.top, sourceRect_.bottom - 1));
-    SetCursorPos(TPoint{p.x - shiftX_, p.y - shiftY_});
+    const TPoint pointer = p;
+    const TPoint mapped = MapToSource(p, 0, 0);
+    p.x = std::clamp(mapped.x, sourceRect_.left, std::max(sourceRect_.left, sourceRect_.right - 1));
+    p.y = std::clamp(mapped.y, sourceRect_.top, std::max(sourceRect_.top, sourceRect_.bottom - 1));
+    // The pointer is held on the picture: over a bar it is put back on the
+    // picture's edge, in the direction it left only. Over the picture it is
+    // left alone, since mapping it there and back would move it.
+    if (p != mapped) {
+      const TPoint edge = MapFromSource(p);
+      platform_->SetCursorPos(
+          TPoint{p.x != mapped.x ? edge.x : pointer.x, p.y != mapped.y ? edge.y : pointer.y});
+    }
     p.x -= shiftX_;
     p.y -= shiftY_;
   } else if (!fullScreen_ && wideScreen_) {
@@ -541,10 +566,9 @@ TPoint TEngine::GetCursorPos() {
 }
 
 void TEngine::SetCursorPos(TPoint point) {
-  if (fullScreen_ && wideScreen_ && sourceRect_.right > 0 && sourceRect_.bottom > 0) {
-    point.x = destRect_.left + (destRect_.right - destRect_.left) * point.x / sourceRect_.right;
-    point.y = destRect_.top + (destRect_.bottom - destRect_.top) * point.y / sourceRect_.bottom;
-  }
+  // Rounded up rather than truncated, so that reading the pointer back gives
+  // the same point.
+  if (fullScreen_ && wideScreen_) point = MapFromSource(point);
   platform_->SetCursorPos(point);
 }
 

@@ -129,6 +129,12 @@ class TEngine : public virtual TAbstractObject, public IEngine, public IResource
   void SetFocused(bool value);
   void SetCursorOutside(bool outside);
   TPoint MapToSource(TPoint point, int dx, int dy) const;
+  // The first client pixel that MapToSource(_, 0, 0) takes to the source
+  // point: its exact inverse while the picture is enlarged.
+  TPoint MapFromSource(TPoint point) const;
+  // The client point at which a mouse message reaches the game at the game
+  // point (the inverse of the mapping the window procedure applies).
+  TPoint GameToClient(TPoint point) const;
   void SetDefaultParams();
   bool LoadGame(const std::string& gameFileName);
 

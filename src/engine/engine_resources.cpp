@@ -27,12 +27,19 @@ constexpr uint32_t kPumpLargestStepMs = 500;
 
 void TEngine::LoadResources(const std::string& fileName, const std::string& group, bool pumpFrames) {
   WriteLog("TEngine.LoadResources. File = " + fileName);
+  const std::string failure = " TEngine.LoadResources: Error file data = " + fileName;
   try {
     std::string text = LoadCryptFile(fileName, Environment().gameDataKey);
     Ref<IHierStorage> storage = CreateStorageFromUTF8(text);
-    if (storage) LoadResourceDefsOrThrow(storage.get(), group, pumpFrames);
+    // A file that is missing, does not decrypt or does not parse loses every
+    // resource it defines, as a definition that fails loses the rest.
+    if (!storage) {
+      WriteLog(failure);
+      return;
+    }
+    LoadResourceDefsOrThrow(storage.get(), group, pumpFrames);
   } catch (const std::exception&) {
-    WriteLog(" TEngine.LoadResources: Error file data = " + fileName);
+    WriteLog(failure);
   }
 }
 

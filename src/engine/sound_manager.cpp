@@ -13,19 +13,6 @@ using audio::Frequency;
 using audio::Pan;
 using audio::Volume;
 
-namespace {
-
-// A setting as text, then as an integer ("$" hexadecimal too).
-std::optional<int> ConvertVolume(const Value& value) {
-  std::optional<std::string> text = value.TryString();
-  if (!text) return std::nullopt;
-  std::optional<int32_t> number = ParseInt32Text(*text);
-  if (!number) return std::nullopt;
-  return *number;
-}
-
-}  // namespace
-
 TSoundManager::TSoundManager(audio::IAudioBackend* backend) : backend_(backend) {
   soundObjects_ = MakeRef<TSoundObjectCollection>([this] { return available_; });
 }
@@ -92,7 +79,7 @@ void TSoundManager::SetEnabled(bool enabled) {
 
 void TSoundManager::ChangeMusicVolume(const Value& value) {
   if (!available_) return;
-  std::optional<int> volume = ConvertVolume(value);
+  std::optional<int> volume = WholeNumber(value);
   if (!volume) {
     WriteLog("TSoundManager.ChangeMusicVolume: Error convert value");
     return;
@@ -108,7 +95,7 @@ void TSoundManager::ChangeMusicVolume(const Value& value) {
 
 void TSoundManager::ChangeSoundVolume(const Value& value) {
   if (!available_) return;
-  std::optional<int> volume = ConvertVolume(value);
+  std::optional<int> volume = WholeNumber(value);
   if (!volume) {
     WriteLog("TSoundManager.ChangeSoundVolume: Error convert value");
     return;

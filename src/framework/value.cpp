@@ -103,6 +103,11 @@ std::optional<int32_t> ParseInt32Text(std::string_view text) {
   return static_cast<int32_t>(*v);
 }
 
+std::optional<int32_t> WholeNumber(const Value& value) {
+  std::optional<std::string> text = value.TryString();
+  return text ? ParseInt32Text(*text) : std::nullopt;
+}
+
 std::optional<double> ParseFloatText(std::string_view text) {
   std::string t(TrimBlanks(text));
   for (char& c : t)

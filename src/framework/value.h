@@ -117,6 +117,10 @@ class Value {
 std::optional<int64_t> ParseIntText(std::string_view text);
 // ParseIntText limited to int32 (hexadecimal of more than 8 digits fails).
 std::optional<int32_t> ParseInt32Text(std::string_view text);
+// A value read as an integer the way settings and stored numbers are: its
+// text through ParseInt32Text. Unlike the property conversion above, a
+// float text ("800.6", "1e3") is no integer here and gives nothing.
+std::optional<int32_t> WholeNumber(const Value& value);
 // Float text, locale-free: every "," is read as "."; blanks around are
 // allowed; infinities, NaN and hexadecimal floats are refused.
 std::optional<double> ParseFloatText(std::string_view text);

@@ -17,6 +17,7 @@ namespace kalio::platform {
 struct Point {
   int x = 0;
   int y = 0;
+  bool operator==(const Point&) const = default;
 };
 
 struct DisplayMode {

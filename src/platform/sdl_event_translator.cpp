@@ -15,6 +15,13 @@ uint32_t AltKeyCharacter(SDL_Keycode sym, uint32_t vk, bool shift) {
   return 0;
 }
 
+// Whether a text input is the chord's own character (in either case).
+bool IsTextOf(const char* text, uint32_t character) {
+  if (text[0] == 0 || text[1] != 0 || character >= 0x80) return false;
+  const auto lower = [](uint32_t c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+  return lower(static_cast<unsigned char>(text[0])) == lower(character);
+}
+
 }  // namespace
 
 uint32_t VirtualKeyFromSdl(SDL_Keycode sym, SDL_Scancode scancode) {
@@ -108,6 +115,8 @@ uint32_t VirtualKeyFromSdl(SDL_Keycode sym, SDL_Scancode scancode) {
 }
 
 void SdlEventTranslator::Translate(const SDL_Event& event, std::vector<Message>& out) {
+  // A chord waits only for its text; anything else settles it as a command.
+  if (pending_ && event.type != SDL_TEXTINPUT && event.type != SDL_TEXTEDITING) Flush(out);
   switch (event.type) {
     case SDL_QUIT:
       out.push_back(MakeMessage(WM_CLOSE, 0, 0));
@@ -151,6 +160,8 @@ void SdlEventTranslator::TranslateWindowEvent(const SDL_WindowEvent& e, std::vec
       mods_ = 0;
       buttons_ = 0;
       keysDown_.reset();
+      chordCharacter_ = 0;
+      altGr_ = false;
       out.push_back(MakeMessage(WM_KILLFOCUS, 0, 0));
       break;
     case SDL_WINDOWEVENT_MINIMIZED:
@@ -168,12 +179,28 @@ void SdlEventTranslator::TranslateWindowEvent(const SDL_WindowEvent& e, std::vec
 }
 
 bool SdlEventTranslator::AltWithoutCtrl() const {
-  // AltGr (the mode key) types characters; it is not the menu key.
-  return (mods_ & KMOD_ALT) != 0 && (mods_ & (KMOD_CTRL | KMOD_MODE)) == 0;
+  // AltGr (the mode key, Ctrl + Alt, or right Alt once it has typed) types
+  // characters; it is not the menu key.
+  if ((mods_ & (KMOD_CTRL | KMOD_MODE)) != 0) return false;
+  if ((mods_ & KMOD_LALT) != 0) return true;
+  return (mods_ & KMOD_RALT) != 0 && !altGr_;
+}
+
+void SdlEventTranslator::SendChord(uint32_t character, std::vector<Message>& out) {
+  out.push_back(MakeMessage(WM_SYSCOMMAND, SC_KEYMENU, character));
+  chordCharacter_ = character;
+}
+
+void SdlEventTranslator::Flush(std::vector<Message>& out) {
+  if (!pending_) return;
+  const uint32_t character = pending_->character;
+  pending_.reset();
+  SendChord(character, out);
 }
 
 void SdlEventTranslator::TranslateKey(const SDL_KeyboardEvent& e, std::vector<Message>& out) {
   mods_ = e.keysym.mod;
+  if ((mods_ & KMOD_RALT) == 0) altGr_ = false;
   bool down = e.type == SDL_KEYDOWN;
   uint32_t vk = VirtualKeyFromSdl(e.keysym.sym, e.keysym.scancode);
   if (vk == 0) return;
@@ -193,10 +220,14 @@ void SdlEventTranslator::TranslateKey(const SDL_KeyboardEvent& e, std::vector<Me
     // mode at the key-repeat rate.
     if (e.repeat == 0) {
       uint32_t c = AltKeyCharacter(e.keysym.sym, vk, (mods_ & KMOD_SHIFT) != 0);
-      if (c != 0) out.push_back(MakeMessage(WM_SYSCOMMAND, SC_KEYMENU, c));
+      if (c != 0 && (mods_ & KMOD_LALT) != 0)
+        SendChord(c, out);
+      else if (c != 0)
+        pending_ = PendingChord{vk, c, KeyDownLParam(false)};
     }
     return;
   }
+  chordCharacter_ = 0;
   keysDown_.set(vk);
   int64_t lParam = KeyDownLParam(e.repeat != 0);
   out.push_back(MakeMessage(WM_KEYDOWN, vk, lParam));
@@ -206,8 +237,26 @@ void SdlEventTranslator::TranslateKey(const SDL_KeyboardEvent& e, std::vector<Me
 }
 
 void SdlEventTranslator::TranslateText(const SDL_TextInputEvent& e, std::vector<Message>& out) {
-  // Alt + letter already went out as the keyboard-menu command.
-  if (AltWithoutCtrl()) return;
+  if (pending_) {
+    const PendingChord chord = *pending_;
+    pending_.reset();
+    if (IsTextOf(e.text, chord.character)) {
+      SendChord(chord.character, out);
+      return;
+    }
+    // Other text than the key's own: right Alt is AltGr, and the key types.
+    altGr_ = true;
+    keysDown_.set(chord.vk);
+    out.push_back(MakeMessage(WM_KEYDOWN, chord.vk, chord.lParam));
+  } else if (chordCharacter_ != 0 && IsTextOf(e.text, chordCharacter_)) {
+    // Alt + letter already went out as the keyboard-menu command.
+    return;
+  } else if (AltWithoutCtrl()) {
+    // Left Alt makes every key a chord; right Alt alone with a key that is
+    // no chord (it has no character of its own) is AltGr typing.
+    if ((mods_ & KMOD_LALT) != 0) return;
+    altGr_ = true;
+  }
   for (uint32_t unit : Utf8ToUtf16Units(e.text))
     out.push_back(MakeMessage(WM_CHAR, unit, KeyDownLParam(false)));
 }

@@ -8,6 +8,7 @@
 #include <bitset>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/messages.h"
@@ -28,6 +29,9 @@ class SdlEventTranslator {
 
   // Appends the messages for one event (none for events the engine ignores).
   void Translate(const SDL_Event& event, std::vector<Message>& out);
+  // Appends what waits for a following event: called once the events at
+  // hand are translated.
+  void Flush(std::vector<Message>& out);
 
   // MK_ flags of the buttons and modifiers currently held.
   uint64_t MouseKeyFlags() const;
@@ -39,11 +43,28 @@ class SdlEventTranslator {
   void TranslateButton(const SDL_MouseButtonEvent& e, std::vector<Message>& out);
   int64_t ClientLParam(int x, int y) const;
   bool AltWithoutCtrl() const;
+  void SendChord(uint32_t character, std::vector<Message>& out);
+
+  // A key pressed with right Alt alone. Many layouts make right Alt AltGr,
+  // which SDL may report as right Alt: the text that follows tells. The key's
+  // own character means Alt and the keyboard-menu command; other text means
+  // AltGr, and the key types it.
+  struct PendingChord {
+    uint32_t vk = 0;
+    uint32_t character = 0;
+    int64_t lParam = 0;
+  };
 
   CoordinateMapper mapper_;
   uint64_t buttons_ = 0;       // MK_LBUTTON | MK_RBUTTON | MK_MBUTTON
   uint16_t mods_ = 0;          // SDL_Keymod as of the last key event
   std::bitset<256> keysDown_;  // keys whose WM_KEYDOWN went out
+  std::optional<PendingChord> pending_;
+  // The character of the last chord sent as the keyboard-menu command: its
+  // text is not typed, even when it comes after Alt is let go (input
+  // methods may deliver it late), until another key is pressed.
+  uint32_t chordCharacter_ = 0;
+  bool altGr_ = false;  // right Alt, held now, has typed text (AltGr)
 };
 
 }  // namespace kalio::platform

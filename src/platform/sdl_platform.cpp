@@ -324,6 +324,9 @@ class SdlPlatform : public IPlatform {
       translator_.Translate(event, translated);
       queue_.insert(queue_.end(), translated.begin(), translated.end());
     }
+    translated.clear();
+    translator_.Flush(translated);
+    queue_.insert(queue_.end(), translated.begin(), translated.end());
   }
 
   void DestroyWindowQuietly() {

@@ -58,33 +58,57 @@ void TGame::UpdateCursorButtons(uint32_t message, bool handled) {
   }
 }
 
+namespace {
+
+enum class HotKey { None, FullScreen, Screenshot, MarkedScreenshot, Fps, Rects };
+
+// The game's own command an Alt + key character stands for.
+HotKey HotKeyOf(uint32_t message, uint64_t key, int64_t flags) {
+  if (message != platform::WM_CHAR || (flags & platform::kAltContextFlag) == 0) return HotKey::None;
+  switch (static_cast<char>(key & 0xFF)) {
+    case 13:
+      return HotKey::FullScreen;
+    case 'D':
+    case 'd':
+      return HotKey::MarkedScreenshot;
+    case 'F':
+    case 'f':
+      return HotKey::Fps;
+    case 'R':
+    case 'r':
+      return HotKey::Rects;
+    case 'S':
+    case 's':
+      return HotKey::Screenshot;
+    default:
+      return HotKey::None;
+  }
+}
+
+}  // namespace
+
 bool TGame::KeyEvent(uint32_t message, uint64_t key, int64_t flags) {
+  const HotKey hotKey = HotKeyOf(message, key, flags);
   bool result = false;
-  if (!shown_.empty()) {
+  // A hot key is a command: the screens never see it, so an edit box with
+  // the focus does not take its letter as typed text.
+  if (!shown_.empty() && hotKey == HotKey::None) {
     Ref<IGameScreenSlave> top = shown_.back().screen;
     result = top->HandleKey(message, key, flags);
   }
-  if (message == platform::WM_CHAR && (flags & platform::kAltContextFlag) != 0) {
-    switch (static_cast<char>(key & 0xFF)) {
-      case 13:
-        return ToggleSetting("FullScreenMode");
-      case 'D':
-      case 'd':
-        RequestScreenshot(false);
-        break;
-      case 'F':
-      case 'f':
-        return ToggleSetting("ShowFPS");
-      case 'R':
-      case 'r':
-        return ToggleSetting("ShowRects");
-      case 'S':
-      case 's':
-        RequestScreenshot(true);
-        break;
-      default:
-        break;
-    }
+  switch (hotKey) {
+    case HotKey::FullScreen:
+      return ToggleSetting("FullScreenMode");
+    case HotKey::Fps:
+      return ToggleSetting("ShowFPS");
+    case HotKey::Rects:
+      return ToggleSetting("ShowRects");
+    case HotKey::Screenshot:
+    case HotKey::MarkedScreenshot:
+      RequestScreenshot(hotKey == HotKey::Screenshot);
+      break;
+    case HotKey::None:
+      break;
   }
   return result;
 }
@@ -146,13 +170,7 @@ std::string TGame::ScriptClickWidget(const std::string& path) {
   TPoint p{(r.left + r.right) / 2 - origin.x, (r.top + r.bottom) / 2 - origin.y};
   // Game coordinates to the window's client coordinates, the inverse of the
   // engine's mapping of mouse messages.
-  if (auto* engine = dynamic_cast<TEngine*>(engine_)) {
-    const TRect& src = engine->SourceRect();
-    if (engine->IsWideScreen() && engine->IsFullScreen() && src.right > 0 && src.bottom > 0) {
-      p.x = engine->DestRect().left + (p.x + engine->ShiftX()) * engine->LogicalWidth() / src.right;
-      p.y = engine->DestRect().top + (p.y + engine->ShiftY()) * engine->LogicalHeight() / src.bottom;
-    }
-  }
+  if (auto* engine = dynamic_cast<TEngine*>(engine_)) p = engine->GameToClient(p);
   if (p.x < 0 || p.y < 0 || p.x > 65535 || p.y > 65535) return "widget " + path + " lies outside the window";
   platform::ScriptCommand click;
   click.kind = platform::ScriptCommandKind::Click;

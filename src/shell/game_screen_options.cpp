@@ -1,5 +1,7 @@
 #include "shell/game_screen_options.h"
 
+#include <optional>
+
 #include "shell/user_profile.h"
 
 namespace kalio {
@@ -41,8 +43,9 @@ void TGameScreenOptions::OnShow(const IParamCollection* params) {
   for (auto [widget, param] :
        {std::pair{"trackbar_soundvolume", "SoundVolume"}, {"trackbar_musicvolume", "MusicVolume"}}) {
     Ref<IWidget> bar = FindWidget(widget);
-    Value v = GameParam(param);
-    if (bar && !v.IsUnassigned()) bar->SetPropertyValue("position", Value(v.AsInt(0)));
+    // A volume that is no whole number leaves the bar where it is.
+    const std::optional<int32_t> volume = WholeNumber(GameParam(param));
+    if (bar && volume) bar->SetPropertyValue("position", Value(*volume));
   }
 }
 

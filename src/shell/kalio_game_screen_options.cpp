@@ -39,8 +39,8 @@ void TKalioGameScreenOptions::DoSave(IHierStorage* node) {
 }
 
 bool TKalioGameScreenOptions::Volume(const std::string& name, int& volume) {
-  const std::optional<int64_t> value = GameParam(name).TryInt();
-  volume = value ? static_cast<int>(std::clamp<int64_t>(*value, INT32_MIN, INT32_MAX)) : kDefaultVolume;
+  const std::optional<int32_t> value = WholeNumber(GameParam(name));
+  volume = value.value_or(kDefaultVolume);
   return value.has_value();
 }
 

@@ -6,6 +6,7 @@
 #include "engine/engine_interfaces.h"
 #include "engine/engine_settings.h"
 #include "framework/hier_storage.h"
+#include "framework/keyed_collection.h"
 #include "platform/trace_log.h"
 #include "shell/player_file.h"
 
@@ -36,11 +37,23 @@ Ref<IUserProfile> TUserProfileCollection::Get(int index) const {
   return items_[static_cast<size_t>(index)];
 }
 
-Ref<IUserProfile> TUserProfileCollection::Get(const std::string& name) const {
-  for (const Ref<TUserProfile>& item : items_)
-    if (item->GetName() == name) return item;
-  return {};
+int TUserProfileCollection::IndexOf(const std::string& name) const {
+  int found = -1;
+  for (int i = 0; i < Count(); ++i) {
+    const std::string& own = items_[static_cast<size_t>(i)]->GetName();
+    if (own == name) return i;
+    if (found < 0 && KeysEqual(own, name)) found = i;
+  }
+  return found;
 }
+
+int TUserProfileCollection::IndexOfExactly(const std::string& name) const {
+  for (int i = 0; i < Count(); ++i)
+    if (items_[static_cast<size_t>(i)]->GetName() == name) return i;
+  return -1;
+}
+
+Ref<IUserProfile> TUserProfileCollection::Get(const std::string& name) const { return Get(IndexOf(name)); }
 
 bool TUserProfileCollection::Delete(int index) {
   if (index < 0 || index >= Count()) return false;
@@ -49,11 +62,7 @@ bool TUserProfileCollection::Delete(int index) {
   return true;
 }
 
-bool TUserProfileCollection::Delete(const std::string& name) {
-  for (int i = 0; i < Count(); ++i)
-    if (items_[static_cast<size_t>(i)]->GetName() == name) return Delete(i);
-  return false;
-}
+bool TUserProfileCollection::Delete(const std::string& name) { return Delete(IndexOf(name)); }
 
 void TUserProfileCollection::Clear() {
   items_.clear();
@@ -74,9 +83,19 @@ void TUserProfileCollection::Load(IHierStorage* root) {
   for (int i = 0; i < count; ++i) {
     Ref<IHierStorage> node = root->GetChild("userprofile", i);
     std::string name = node->ReadValue("name", Value("")).AsString();
-    // A name already present reuses its profile, so names stay unique.
-    Ref<IUserProfile> profile = GetOrCreate(name);
-    if (auto own = Supports<TUserProfile>(profile)) own->Load(node.get());
+    // The same name again reuses its profile. A name that differs only in
+    // letter case is another player's (written before names were compared
+    // that way): it keeps a profile of its own, which its exact spelling
+    // still finds.
+    const int index = IndexOfExactly(name);
+    Ref<TUserProfile> profile;
+    if (index >= 0) {
+      profile = items_[static_cast<size_t>(index)];
+    } else {
+      profile = MakeRef<TUserProfile>(name);
+      items_.push_back(profile);
+    }
+    profile->Load(node.get());
   }
   SetCurrent(root->ReadValue("current_user_profile_name", Value("")).AsString());
 }

@@ -49,6 +49,9 @@ class TUserProfile : public virtual IUserProfile {
   bool newPlayer_ = true;
 };
 
+// Profiles are found by name without regard to letter case, as keyed
+// collections are; a name spelled exactly as given is preferred (a file from
+// before may hold names that differ only in case, each a player of its own).
 class TUserProfileCollection : public virtual TAbstractObject {
  public:
   int Count() const { return static_cast<int>(items_.size()); }
@@ -60,6 +63,7 @@ class TUserProfileCollection : public virtual TAbstractObject {
   Ref<IUserProfile> GetCurrent() const { return current_; }
   // No current profile when no profile has that name.
   void SetCurrent(const std::string& name);
+  // The profile of that name; a new one (with the name as given) when none.
   Ref<IUserProfile> GetOrCreate(const std::string& name);
 
   // Element "userprofiles" with "current_user_profile_name".
@@ -70,6 +74,10 @@ class TUserProfileCollection : public virtual TAbstractObject {
   void SaveUserProfiles(IEngine* engine);
 
  private:
+  // -1 when no profile has the name.
+  int IndexOf(const std::string& name) const;
+  int IndexOfExactly(const std::string& name) const;
+
   std::vector<Ref<TUserProfile>> items_;
   Ref<IUserProfile> current_;
   // "users.dat" existed but could not be read: keep it aside on the next save.

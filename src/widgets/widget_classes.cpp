@@ -82,6 +82,21 @@ void SplitPropertyPath(const std::string& name, std::string& widgetPath, std::st
   property = name.substr(slash + 1);
 }
 
+// Whether the owner chain ends at an owner that is not a widget (a screen,
+// the game): only there do "window:" paths lead anywhere.
+bool ReachesTheTop(IWidgetOwner* owner) {
+  for (int depth = 0; owner && depth < 10000; ++depth) {
+    auto* widget = dynamic_cast<IWidget*>(owner);
+    if (!widget) return true;
+    owner = widget->GetOwner();
+  }
+  return false;
+}
+
+void ApplyRedefinedParamsOf(IWidget* widget) {
+  if (auto* w = dynamic_cast<TAbstractWidget*>(widget)) w->ApplyRedefinedParamsInTree();
+}
+
 }  // namespace
 
 // TAbstractWidget
@@ -828,6 +843,16 @@ void TDecorateWidget::Restart() {
   TVisualWidget::Restart();
 }
 
+void TDecorateWidget::SetOwner(IWidgetOwner* owner) {
+  TVisualWidget::SetOwner(owner);
+  if (widget_ && ReachesTheTop(owner)) ApplyRedefinedParamsOf(widget_.get());
+}
+
+void TDecorateWidget::ApplyRedefinedParamsInTree() {
+  ApplyRedefinedParams();
+  if (widget_) ApplyRedefinedParamsOf(widget_.get());
+}
+
 Ref<IWidget> TDecorateWidget::GetChild(const std::string& key) {
   if (widget_ && KeysEqual(widget_->GetName(), key)) return widget_;
   return nullptr;
@@ -953,6 +978,18 @@ void TGroupWidget::Update(int dt) {
 }
 
 void TGroupWidget::UpdateChildren(int dt) { widgets_->UpdatePass(dt); }
+
+void TGroupWidget::SetOwner(IWidgetOwner* owner) {
+  TVisualWidget::SetOwner(owner);
+  if (!widgets_ || !ReachesTheTop(owner)) return;
+  for (const Ref<IWidget>& child : widgets_->Snapshot()) ApplyRedefinedParamsOf(child.get());
+}
+
+void TGroupWidget::ApplyRedefinedParamsInTree() {
+  ApplyRedefinedParams();
+  if (!widgets_) return;
+  for (const Ref<IWidget>& child : widgets_->Snapshot()) ApplyRedefinedParamsOf(child.get());
+}
 
 void TGroupWidget::Restart() {
   std::vector<Ref<IWidget>> children = widgets_->Snapshot();

@@ -114,6 +114,9 @@ class TAbstractWidget : public TPropertyObject, public virtual IWidget {
   IHierStorage* FunctionNode() const { return functionNode_.get(); }
   // Forgets the owner without telling it (the owner is going away).
   void DropOwner() { owner_ = nullptr; }
+  // Runs the "redefinedparams" lists of this widget and of every widget
+  // below it, each widget before its children.
+  virtual void ApplyRedefinedParamsInTree() { ApplyRedefinedParams(); }
 
  protected:
   void DoLoad(IHierStorage* node) override;
@@ -276,6 +279,8 @@ class TDecorateWidget : public TVisualWidget, public virtual IWidgetOwner {
   IWidget* Decorated() const { return widget_.get(); }
   void SetDecorated(const Ref<IWidget>& widget);
 
+  void SetOwner(IWidgetOwner* owner) override;
+  void ApplyRedefinedParamsInTree() override;
   void Update(int dt) override;
   void Restart() override;
   Ref<IWidget> GetChild(const std::string& key) override;
@@ -356,6 +361,11 @@ class TGroupWidget : public TVisualWidget, public virtual IWidgetOwner {
   // The child is added by depth and owned from then on.
   bool AddWidget(const Ref<IWidget>& widget);
 
+  // Besides its own list, a group attached to a screen applies the lists
+  // of all its children again: loaded apart from the screen, they could not
+  // read through "window:" or above the group.
+  void SetOwner(IWidgetOwner* owner) override;
+  void ApplyRedefinedParamsInTree() override;
   void Update(int dt) override;
   virtual void UpdateChildren(int dt);
   void Restart() override;

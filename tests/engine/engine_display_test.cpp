@@ -239,15 +239,71 @@ TEST_F(EngineDisplayTest, OverlayGoesOnThePresentedCopyOnly) {
   EXPECT_EQ(FramePixel(11, 61), 0xFFFFFFu);
 }
 
+// Wide full screen with bars beside the picture (a 21:9 desktop, a 4:3
+// game shown 16:9): reading the pointer leaves it where it is over the
+// picture and puts it back on the picture's edge over a bar; a mouse message
+// at the pointer reaches the game at the point the reads give.
+TEST_F(EngineDisplayTest, WideFullScreenPointerReadsKeepThePointerOnThePicture) {
+  platform.SetDesktopSize(2560, 1080);
+  Start({{"FullScreenMode", "yes"}});
+  ASSERT_TRUE(engine->IsWideScreen());
+  ASSERT_EQ(engine->DestRect(), (TRect{320, 0, 2240, 1080}));
+  ASSERT_EQ(engine->SourceRect(), (TRect{0, 0, 853, 480}));
+  ASSERT_EQ(engine->ShiftX(), 106);
+  struct Case {
+    const char* what;
+    Point pointer;
+    TPoint game;  // what every read gives
+    Point stays;  // where the pointer is after the reads
+  } cases[] = {
+      {"centre", {1280, 540}, {320, 240}, {1280, 540}},
+      {"top left of the picture", {320, 0}, {-106, 0}, {320, 0}},
+      {"bottom right of the picture", {2239, 1079}, {746, 479}, {2239, 1079}},
+      {"left bar", {100, 540}, {-106, 240}, {320, 540}},
+      {"right bar", {2500, 540}, {746, 240}, {2238, 540}},
+      {"above the picture", {1280, -40}, {320, 0}, {1280, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform.SetCursorPos(c.pointer);
+    for (int read = 0; read < 4; ++read) {
+      EXPECT_EQ(engine->GetCursorPos(), c.game) << "read " << read;
+      EXPECT_EQ(platform.GetCursorPos().x, c.stays.x) << "read " << read;
+      EXPECT_EQ(platform.GetCursorPos().y, c.stays.y) << "read " << read;
+    }
+    if (c.pointer.y < 0) continue;  // no message carries a point above the window
+    Game()->mouse.clear();
+    platform.PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, MakeMouseLParam(c.stays.x, c.stays.y));
+    engine->Tick();
+    ASSERT_EQ(Game()->mouse.size(), 1u);
+    EXPECT_EQ(Game()->mouse[0].point, c.game);
+  }
+  // Moving the pointer to a game point and reading it back gives the point.
+  for (TPoint p : {TPoint{0, 0}, TPoint{320, 240}, TPoint{639, 479}, TPoint{-106, 17}, TPoint{746, 3}}) {
+    engine->SetCursorPos(TPoint{p.x + engine->ShiftX(), p.y});
+    EXPECT_EQ(engine->GetCursorPos(), p);
+    const Point client = platform.GetCursorPos();
+    EXPECT_EQ(engine->GameToClient(p), (TPoint{client.x, client.y}));
+  }
+}
+
 TEST_F(EngineDisplayTest, ScreenSidesOutsideTheRangeFallBackToTheDefaults) {
   struct Case {
     const char* width;
     const char* height;
     uint32_t wantWidth;
     uint32_t wantHeight;
-  } cases[] = {{"0", "0", 640, 480},      {"-800", "-600", 640, 480}, {"8193", "100000", 640, 480},
-               {"abc", "", 640, 480},     {"1", "1", 1, 1},           {"8192", "8192", 8192, 8192},
-               {"1024", "768", 1024, 768}};
+  } cases[] = {{"0", "0", 640, 480},
+               {"-800", "-600", 640, 480},
+               {"8193", "100000", 640, 480},
+               {"abc", "", 640, 480},
+               {"1", "1", 1, 1},
+               {"8192", "8192", 8192, 8192},
+               {"1024", "768", 1024, 768},
+               {"800.6", "600.4", 640, 480},
+               {"1e3", "7.5e2", 640, 480},
+               {"1024.0", "768.0", 640, 480},
+               {"$400", "$300", 1024, 768}};
   Start({});
   for (const Case& c : cases) {
     Apply({{"ScreenWidth", c.width}, {"ScreenHeight", c.height}});

@@ -66,12 +66,15 @@ class RecordingPlatform : public platform::IPlatform, public platform::IPresente
     h = 1080;
   }
   platform::IPresenter* Presenter() override { return this; }
+  bool ShowDesktopFullScreen() override { return desktopFullScreen; }
   bool Present(const uint8_t*, int w, int h, int) override {
     presented.push_back({w, h});
     return true;
   }
 
   bool failCreateWindow = false;
+  // Whether borderless full screen over the desktop can be had.
+  bool desktopFullScreen = false;
   uint32_t now = 100000;
   std::deque<platform::Message> queue;
   std::vector<uint32_t> sleeps;

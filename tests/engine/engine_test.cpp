@@ -102,6 +102,9 @@ TEST_F(EngineTest, FpsTextFormat) {
   EXPECT_EQ(TEngine::FormatFpsText(125, 1000, 125), "FPS: 125.00\n\r CPU Usage: 88%");
   EXPECT_EQ(TEngine::FormatFpsText(3, 1000, 0), "FPS: 3.00");
   EXPECT_EQ(TEngine::FormatFpsText(60, 1000, 500), "FPS: 60.00\n\r CPU Usage: 50%");
+  // Halves go to the even neighbour, downwards as well as upwards.
+  EXPECT_EQ(TEngine::FormatFpsText(60, 1000, 375), "FPS: 60.00\n\r CPU Usage: 62%");
+  EXPECT_EQ(TEngine::FormatFpsText(60, 1000, 625), "FPS: 60.00\n\r CPU Usage: 38%");
 }
 
 TEST_F(EngineTest, InvalidateClampsToTheSourceRect) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 
@@ -11,6 +12,7 @@
 #include "engine/engine_fixture.h"
 #include "engine/engine_settings.h"
 #include "engine/test_images.h"
+#include "framework/cipher.h"
 #include "framework/class_registry.h"
 #include "framework/resource_reader.h"
 #include "platform/audio/fake_audio_backend.h"
@@ -455,6 +457,40 @@ TEST_F(ResourcesTest, AnExceptionStopsTheRestOfTheFile) {
   EXPECT_TRUE(engine->GetResources()->Exists("before"));
   EXPECT_FALSE(engine->GetResources()->Exists("bad"));
   EXPECT_FALSE(engine->GetResources()->Exists("after"));
+}
+
+// A resource file that gives no document defines nothing, and the log says
+// which file it was.
+TEST_F(ResourcesTest, AFileThatIsMissingOrUnreadableIsLogged) {
+  const std::string xml =
+      R"(<resources><content><resource name="r" type="ImageResource"/></content></resources>)";
+  struct Case {
+    const char* what;
+    std::string bytes;  // empty: no file
+  } cases[] = {
+      {"missing", ""},
+      {"not XML", "<resources><content>"},
+      {"encrypted with another key", CipherEncode(xml, "another key")},
+      {"plain where cipher text is expected", xml},
+  };
+  Environment().gameDataKey = "the game key";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(app.Path() + "data/res.xml");
+    if (!c.bytes.empty()) Write("data/res.xml", c.bytes);
+    ResetResourceReader();
+    log.clear();
+    engine->LoadResources("data\\res.xml", "g", false);
+    EXPECT_EQ(std::count(log.begin(), log.end(), " TEngine.LoadResources: Error file data = data\\res.xml"),
+              1);
+    EXPECT_EQ(engine->GetResources()->Count(), 0);
+  }
+  // The same file encrypted with the game's key loads.
+  Write("data/res.xml", CipherEncode(xml, "the game key"));
+  log.clear();
+  engine->LoadResources("data\\res.xml", "g", false);
+  EXPECT_FALSE(Logged(" TEngine.LoadResources: Error file data = data\\res.xml"));
+  EXPECT_TRUE(engine->GetResources()->Exists("r"));
 }
 
 TEST_F(ResourcesTest, AFramePumpedWhileLoadingNeverPumpsAnother) {

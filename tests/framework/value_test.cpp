@@ -145,5 +145,30 @@ TEST(ValueTest, IntTextParsers) {
   EXPECT_EQ(ParseInt32Text("1.0"), std::nullopt);
 }
 
+// Settings and stored numbers take integer text only, where the property
+// conversion (ToIntTable) rounds a float text.
+TEST(ValueTest, WholeNumberTable) {
+  struct Case {
+    Value v;
+    std::optional<int32_t> expected;
+  };
+  const Case cases[] = {
+      {Value("800"), 800},
+      {Value(" -7 "), -7},
+      {Value("$FF"), 255},
+      {Value(640), 640},
+      {Value("800.6"), std::nullopt},
+      {Value("1e3"), std::nullopt},
+      {Value("2,5"), std::nullopt},
+      {Value("800.0"), std::nullopt},
+      {Value(800.6), std::nullopt},
+      {Value(true), std::nullopt},
+      {Value(""), std::nullopt},
+      {Value(), std::nullopt},
+      {Value(int64_t{1} << 40), std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WholeNumber(c.v), c.expected) << c.v.AsString("<object>");
+}
+
 }  // namespace
 }  // namespace kalio

@@ -99,6 +99,7 @@ void RunCases(const std::vector<Case>& cases) {
     SdlEventTranslator t;
     std::vector<Message> out;
     for (const auto& e : c.events) t.Translate(e, out);
+    t.Flush(out);  // as the platform does once the waiting events are read
     bool same = out.size() == c.expected.size();
     for (size_t i = 0; same && i < out.size(); ++i) {
       same = out[i].message == c.expected[i].message && out[i].wParam == c.expected[i].wParam &&
@@ -166,6 +167,31 @@ TEST(SdlEventTranslator, AltKeysBecomeTheKeyboardMenuCommand) {
       {"a key pressed before Alt still gets its release",
        {Down(SDLK_a), Down(SDLK_LALT, KMOD_LALT), Up(SDLK_a, KMOD_LALT)},
        {M(WM_KEYDOWN, 'A', kDown), M(WM_KEYUP, 'A', kUp)}},
+      {"a hot key is never text: \"Bo\" + Alt + S types nothing more",
+       {Down(SDLK_b, KMOD_LSHIFT), Text("B"), Down(SDLK_o), Text("o"), Down(SDLK_LALT, KMOD_LALT),
+        Down(SDLK_s, KMOD_LALT), Text("s"), Up(SDLK_s, KMOD_LALT), Up(SDLK_LALT)},
+       {M(WM_KEYDOWN, 'B', kDown), M(WM_CHAR, 'B', kDown), M(WM_KEYDOWN, 'O', kDown), M(WM_CHAR, 'o', kDown),
+        M(WM_SYSCOMMAND, SC_KEYMENU, 's')}},
+      {"the chord's text coming after Alt is let go is not typed either; the next key is",
+       {Down(SDLK_LALT, KMOD_LALT), Down(SDLK_s, KMOD_LALT), Up(SDLK_s, KMOD_LALT), Up(SDLK_LALT), Text("s"),
+        Down(SDLK_s), Text("s")},
+       {M(WM_SYSCOMMAND, SC_KEYMENU, 's'), M(WM_KEYDOWN, 'S', kDown), M(WM_CHAR, 's', kDown)}},
+      {"right Alt with the key's own text is Alt",
+       {Down(SDLK_RALT, KMOD_RALT), Down(SDLK_s, KMOD_RALT), Text("s"), Up(SDLK_s, KMOD_RALT), Up(SDLK_RALT)},
+       {M(WM_SYSCOMMAND, SC_KEYMENU, 's')}},
+      {"right Alt with a key and no text is Alt, settled by the next event",
+       {Down(SDLK_d, KMOD_RALT), Up(SDLK_d, KMOD_RALT), Down(SDLK_d, KMOD_RALT | KMOD_RSHIFT)},
+       {M(WM_SYSCOMMAND, SC_KEYMENU, 'd'), M(WM_SYSCOMMAND, SC_KEYMENU, 'D')}},
+      {"right Alt typing other text is AltGr, and stays so while held",
+       {Down(SDLK_RALT, KMOD_RALT), Down(SDLK_q, KMOD_RALT), Text("@"), Up(SDLK_q, KMOD_RALT),
+        Down(SDLK_e, KMOD_RALT), Text("\xE2\x82\xAC"), Down(SDLK_s, KMOD_RALT), Text("s"), Up(SDLK_RALT),
+        Down(SDLK_s, KMOD_RALT), Text("s")},
+       {M(WM_KEYDOWN, 'Q', kDown), M(WM_CHAR, '@', kDown), M(WM_KEYUP, 'Q', kUp), M(WM_KEYDOWN, 'E', kDown),
+        M(WM_CHAR, 0x20AC, kDown), M(WM_KEYDOWN, 'S', kDown), M(WM_CHAR, 's', kDown),
+        M(WM_SYSCOMMAND, SC_KEYMENU, 's')}},
+      {"right Alt with a key that has no chord character types its text (AltGr)",
+       {Down(SDLK_RALT, KMOD_RALT), Key(true, 0xE9, KMOD_RALT, false, SDL_SCANCODE_2), Text("~")},
+       {M(WM_CHAR, '~', kDown)}},
   });
 }
 

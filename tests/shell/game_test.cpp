@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "engine/image_decoders.h"
 #include "engine/sound_manager.h"
@@ -151,6 +153,40 @@ TEST(GameHotKeysTest, AltEnterTogglesAndSavesFullScreenWhileAltFOnlyToggles) {
   // Without Alt the same character is no hot key.
   EXPECT_FALSE(stand.Game()->KeyEvent(platform::WM_CHAR, 13, 0));
   EXPECT_EQ(stand.engine->GetParam("FullScreenMode").AsString(), "no");
+}
+
+// In wide full screen the picture is stretched over the desktop: the pointer
+// over a button's centre (as the script's clickwidget puts it) clicks the
+// button, and the reads of the pointer while the click is handled leave it
+// where it is.
+TEST(GameWideFullScreenTest, AClickAtAButtonsCentreReachesIt) {
+  GameStand stand(GameXml(ScreenXml("GameScreen", "GS_Main",
+                                    ButtonXml("button_play", 300, 200,
+                                              R"(actiontype="showgamescreen" gamescreenname="GS_Play")")) +
+                          ScreenXml("GameScreen", "GS_Play", "")));
+  stand.platform.desktopFullScreen = true;
+  stand.Start();
+  stand.engine->SetFocused(true);  // full screen without the focus updates nothing
+  stand.engine->SetParam("FullScreenMode", Value("yes"));
+  stand.engine->ApplyParams();
+  stand.Frame();
+  ASSERT_TRUE(stand.engine->IsFullScreen());
+  ASSERT_TRUE(stand.engine->IsWideScreen());
+  ASSERT_EQ(stand.engine->ShiftX(), 106);  // 640 x 480 shown 16:9 on 1920 x 1080
+  stand.PassGate();
+  const TPoint centre = stand.engine->GameToClient(TPoint{320, 210});
+  EXPECT_EQ(centre, (TPoint{959, 473}));
+  stand.platform.cursor = centre;
+  for (uint32_t message : {platform::WM_MOUSEMOVE, platform::WM_LBUTTONDOWN, platform::WM_LBUTTONUP}) {
+    // As the system does, the message carries where the pointer is now.
+    const uint64_t buttons = message == platform::WM_LBUTTONDOWN ? uint64_t{platform::MK_LBUTTON} : 0;
+    const TPoint at = stand.platform.cursor;
+    stand.platform.PostMessage(message, buttons, platform::MakeMouseLParam(at.x, at.y));
+    stand.Frame();  // the message
+    stand.Frame();  // an update: the button asks whether the pointer is over it
+  }
+  EXPECT_EQ(stand.Top(), "GS_Play");
+  EXPECT_EQ(stand.platform.cursor, centre);
 }
 
 class ScreenshotTest : public ::testing::Test {
@@ -453,10 +489,27 @@ TEST(GameDefinitionSaveTest, EmptyScreenNamesAndAbsentOptionalChildrenAreLeftOut
 // A game whose Init never ran has loaded no profiles and has no engine:
 // shutting it down must neither crash nor write a player file.
 TEST(GameShutdownTest, DoneWithoutInitSavesNothing) {
+  testing::TempAppFolder app;
+  testing::TempAppFolder prefs;
+  Environment().preferencesOverride = prefs.Path();
+  os::SetApplicationFolder(app.Path());
+  const auto files = [](const std::string& folder) {
+    std::vector<std::string> out;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+      out.push_back(entry.path().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const std::vector<std::string> appBefore = files(app.Path());
+  const std::vector<std::string> prefsBefore = files(prefs.Path());
+
   Ref<TGame> game = GameFromXml(R"(<game name="g" type="Game"/>)");
   ASSERT_TRUE(game);
   game->Done();
   game->Done();
+  EXPECT_EQ(files(app.Path()), appBefore);
+  EXPECT_EQ(files(prefs.Path()), prefsBefore);
+  Environment() = EngineEnvironment();
 }
 
 }  // namespace

@@ -119,6 +119,29 @@ TEST_F(OptionsScreenTest, ChangesGoThroughTheGameIntoTheOptionsFile) {
   EXPECT_EQ(Top(), "GS_Opener");
 }
 
+// A volume is a whole number: text that is none (a float text included)
+// counts as a missing volume, shown as 50 and set to 50 by a step.
+TEST_F(OptionsScreenTest, AVolumeThatIsNoWholeNumberCountsAsMissing) {
+  StartGame(kOptions, kDefinition);
+  struct Case {
+    const char* volume;
+    const char* shown;
+    const char* afterStepUp;  // the default step is 10
+  } cases[] = {
+      {"62", "62 62", "72"},    {" 40 ", "40 40", "50"}, {"$1E", "30 30", "40"}, {"62.5", "50 50", "50"},
+      {"800.6", "50 50", "50"}, {"1e3", "50 50", "50"},  {"abc", "50 50", "50"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.volume);
+    game_->SetParam("SoundVolume", Value(c.volume));
+    ASSERT_TRUE(Show("GS_Options"));
+    EXPECT_EQ(Bar("bar_soundvolume"), c.shown);
+    Click(Widget("GS_Options", "button_volumesound_up"));
+    EXPECT_EQ(game_->GetParam("SoundVolume").AsString(), c.afterStepUp);
+    Key(kMsgKeyDown, 27);
+  }
+}
+
 TEST_F(OptionsScreenTest, ASliderHeldWhenTheScreenClosesIsLetGo) {
   StartGame(R"(<gamescreen type="GameScreenOptions" name="GS_Options"><window><widgets>
       <widget type="TrackBarControl" name="trackbar_soundvolume" visible="yes" mousestop="yes" enabled="yes"

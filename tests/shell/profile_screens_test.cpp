@@ -93,6 +93,19 @@ TEST_F(NewUserScreenTest, TypedAndPastedNamesAreFilteredAndEnterAccepts) {
   EXPECT_EQ(Top(), "GS_QueryNotUniqueName");
 }
 
+// Alt + Enter, D, F, R or S is the game's command, also while the name box
+// has the focus: none of them types its character.
+TEST_F(NewUserScreenTest, HotKeysAreNotTypedIntoTheNameBox) {
+  ASSERT_TRUE(Show("GS_NewUser"));
+  Ref<IWidget> edit = Widget("GS_NewUser", "edit_name");
+  Type("Bo");
+  for (char c : std::string("sSdDfFrR\r"))
+    game_->KeyEvent(kMsgChar, static_cast<unsigned char>(c), platform::kAltContextFlag);
+  EXPECT_EQ(edit->GetPropertyValue("text_utf8").AsString(), "Bo");
+  Type("b");
+  EXPECT_EQ(edit->GetPropertyValue("text_utf8").AsString(), "Bob");
+}
+
 TEST_F(NewUserScreenTest, EscapeAndCancelOnlyWhenTheDialogIsNotNecessary) {
   ASSERT_TRUE(Show("GS_NewUser", "\\Necessary=yes"));
   EXPECT_FALSE(Widget("GS_NewUser", "button_cancel")->IsEnabled());

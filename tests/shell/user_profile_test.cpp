@@ -46,6 +46,59 @@ TEST(UserProfiles, CurrentFollowsNamesAndDeletion) {
   EXPECT_EQ(profiles->Count(), 1);
 }
 
+TEST(UserProfiles, NamesAreFoundWhateverTheirLetterCase) {
+  Ref<TUserProfileCollection> profiles = TwoProfiles();
+  for (const char* name : {"Ann", "ann", "ANN", "aNn"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(profiles->Get(name));
+    EXPECT_EQ(profiles->Get(name)->GetName(), "Ann");
+    EXPECT_EQ(profiles->GetOrCreate(name).get(), profiles->Get("Ann").get());
+    profiles->SetCurrent(name);
+    ASSERT_TRUE(profiles->GetCurrent());
+    EXPECT_EQ(profiles->GetCurrent()->GetName(), "Ann");
+  }
+  EXPECT_EQ(profiles->Count(), 2);
+  EXPECT_TRUE(profiles->Delete("BOB"));
+  EXPECT_FALSE(profiles->Get("bob"));
+  EXPECT_EQ(profiles->Count(), 1);
+}
+
+// A file written when names were told apart by case may hold "Ann" and
+// "ann": two players, and both keep their data. Each exact spelling finds
+// its own profile (so does the current name), another spelling the first.
+TEST_F(PlayerStoreTest, NamesDifferingOnlyInCaseStayTwoProfiles) {
+  Ref<IHierStorageRoot> doc = CreateRootStorage("userprofiles");
+  for (auto [name, money] : {std::pair{"Ann", "10"}, std::pair{"ann", "20"}}) {
+    Ref<IHierStorage> node = doc->Root()->AddChild("userprofile");
+    node->WriteValue("name", Value(name));
+    Ref<IHierStorage> param = node->AddChild("params")->AddChild("param");
+    param->WriteValue("name", Value("money"));
+    param->WriteValue("value", Value(money));
+  }
+  doc->Root()->WriteValue("current_user_profile_name", Value("ann"));
+  WriteFile(engine_->prefs + "users.dat", CipherEncode(doc->GetXmlText(), Environment().usersKey));
+
+  Ref<TUserProfileCollection> loaded = MakeRef<TUserProfileCollection>();
+  loaded->LoadUserProfiles(engine_.get());
+  ASSERT_EQ(loaded->Count(), 2);
+  EXPECT_EQ(loaded->Get("Ann")->GetParams()->Get("money").AsString(), "10");
+  EXPECT_EQ(loaded->Get("ann")->GetParams()->Get("money").AsString(), "20");
+  ASSERT_TRUE(loaded->Get("ANN"));
+  EXPECT_EQ(loaded->Get("ANN")->GetName(), "Ann");
+  ASSERT_TRUE(loaded->GetCurrent());
+  EXPECT_EQ(loaded->GetCurrent()->GetName(), "ann");
+
+  // Saved and loaded again, nothing is lost.
+  loaded->SaveUserProfiles(engine_.get());
+  Ref<TUserProfileCollection> again = MakeRef<TUserProfileCollection>();
+  again->LoadUserProfiles(engine_.get());
+  ASSERT_EQ(again->Count(), 2);
+  EXPECT_EQ(again->Get("ann")->GetParams()->Get("money").AsString(), "20");
+  EXPECT_TRUE(again->Delete("ann"));
+  ASSERT_TRUE(again->Get("ANN"));
+  EXPECT_EQ(again->Get("ANN")->GetParams()->Get("money").AsString(), "10");
+}
+
 TEST_F(PlayerStoreTest, ProfilesRoundTripWithTheCurrentOne) {
   TwoProfiles()->SaveUserProfiles(engine_.get());
   std::string saved = ReadFile(engine_->prefs + "users.dat");

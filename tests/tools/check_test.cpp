@@ -309,6 +309,44 @@ TEST_F(CheckTest, RegisteredFactsAreWhatTheCheckerDemands) {
             "'TestFactsScreen' does not exist\n");
 }
 
+// A resource file that does not load costs the game every resource in it:
+// the finding says what the game logs. The resources it would have defined
+// are then reported where they are used.
+TEST_F(CheckTest, AResourceFileThatDoesNotLoadIsReportedWithTheGamesLogLine) {
+  const std::string logs =
+      "; the game logs \" TEngine.LoadResources: Error file data = data\\ini\\menu_res.xml\" and defines "
+      "none "
+      "of its resources";
+  struct Case {
+    const char* what;
+    std::function<void(App&)> breakIt;
+    std::string start;  // the finding up to the reason's own text
+  };
+  const std::vector<Case> cases = {
+      {"missing", [](App& a) { a.files.erase("data/ini/menu_res.xml"); },
+       "data\\ini\\Kalio.ini: game[kalio]/resourcefiles/resourcefile[menu]: file 'data\\ini\\menu_res.xml' "
+       "not "
+       "found"},
+      {"another key", [](App& a) { a.keys["data/ini/menu_res.xml"] = "another key"; },
+       "data\\ini\\menu_res.xml: : does not decrypt to XML with the game data key"},
+      {"plain", [](App& a) { a.keys.erase("data/ini/menu_res.xml"); },
+       "data\\ini\\menu_res.xml: : is plain XML; the game reads it as cipher text with the game data key"},
+      {"not XML", [](App& a) { a.Edit("data/ini/menu_res.xml", "</content>", ""); },
+       "data\\ini\\menu_res.xml: : XML error: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    App app;
+    c.breakIt(app);
+    const std::vector<std::string> lines = Run(app);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].substr(0, c.start.size()), c.start);
+    EXPECT_TRUE(lines[0].ends_with(logs)) << lines[0];
+    for (size_t i = 1; i < lines.size(); ++i)
+      EXPECT_NE(lines[i].find(": resource '"), std::string::npos) << lines[i];
+  }
+}
+
 TEST_F(CheckTest, ExtraParamsDeclareProperties) {
   App app;
   app.EditGame(R"(paused="yes")", R"(paused="yes" colour="red" extraparams="colour=blue")");

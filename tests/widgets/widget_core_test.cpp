@@ -254,6 +254,47 @@ TEST(WidgetProperties, AliasesExtraParamsAndRedefinitions) {
   EXPECT_EQ(w->GetWidth(), 12);
 }
 
+// A tree loaded apart from its screen: lists that read through "window:" or
+// above their own group find nothing until the tree attaches, and then they
+// are applied, at every depth.
+TEST(WidgetProperties, RedefinitionsReadingAboveTheirGroupApplyWhenTheTreeAttaches) {
+  Ref<TVisualGroupWidget> window = LoadAs<TVisualGroupWidget>(R"(
+      <widget type="group_widget" name="window"><widgets>
+        <widget type="rect_widget" name="source" width="30" height="7"/>
+        <widget type="group_widget" name="panel"><widgets>
+          <widget type="rect_widget" name="through_window" redefinedparams="width=window:/source/width"/>
+          <widget type="rect_widget" name="above_group" redefinedparams="height=../../late/height"/>
+          <widget type="group_widget" name="inner"><widgets>
+            <widget type="rect_widget" name="deep" redefinedparams="width=window:/source/height"/>
+          </widgets></widget>
+        </widgets></widget>
+        <widget type="rect_widget" name="late" width="1" height="9"/>
+      </widgets></widget>)");
+  ASSERT_TRUE(window);
+  Ref<IWidget> throughWindow = window->FindWidget("panel/through_window");
+  Ref<IWidget> aboveGroup = window->FindWidget("panel/above_group");
+  Ref<IWidget> deep = window->FindWidget("panel/inner/deep");
+  ASSERT_TRUE(throughWindow && aboveGroup && deep);
+  EXPECT_EQ(throughWindow->GetWidth(), 0);
+  EXPECT_EQ(aboveGroup->GetHeight(), 0);
+  EXPECT_EQ(deep->GetWidth(), 0);
+
+  Ref<TTestOwner> screen = MakeRef<TTestOwner>();
+  screen->SetWindow(window);
+  EXPECT_EQ(throughWindow->GetWidth(), 30);
+  EXPECT_EQ(aboveGroup->GetHeight(), 9);
+  EXPECT_EQ(deep->GetWidth(), 7);
+
+  // So is a group built apart and added to the attached tree later.
+  Ref<TVisualGroupWidget> added = LoadAs<TVisualGroupWidget>(R"(
+      <widget type="group_widget" name="added"><widgets>
+        <widget type="rect_widget" name="r" redefinedparams="height=window:/late/height"/>
+      </widgets></widget>)");
+  ASSERT_TRUE(added);
+  window->AddWidget(added);
+  EXPECT_EQ(added->FindWidget("r")->GetHeight(), 9);
+}
+
 TEST(WidgetProperties, AliasAndPathCyclesStopWithALogLine) {
   Ref<TRectWidget> w = LoadAs<TRectWidget>(R"(<widget type="rect_widget" name="w" aliases="\a=./b\b=./a"/>)");
   ASSERT_TRUE(w);

@@ -225,6 +225,13 @@ std::string ElementPath(const Doc& doc, pugi::xml_node e) {
   return path;
 }
 
+// What the game does with a resource file that does not load: the finding
+// that the file does not load says so.
+std::string ResourceFileLost(const std::string& dataPath) {
+  return "; the game logs \" TEngine.LoadResources: Error file data = " + dataPath +
+         "\" and defines none of its resources";
+}
+
 class Checker {
  public:
   explicit Checker(const CheckOptions& options) : options_(options) {}
@@ -239,8 +246,11 @@ class Checker {
     Report(doc.file, ElementPath(doc, e), message);
   }
 
-  bool CheckFile(const std::string& fromFile, const std::string& fromElement, const std::string& dataPath);
-  Doc* LoadDoc(const std::string& dataPath, bool encrypted);
+  // consequence: what the game does when the file does not load, added to
+  // the finding that says so.
+  bool CheckFile(const std::string& fromFile, const std::string& fromElement, const std::string& dataPath,
+                 const std::string& consequence = "");
+  Doc* LoadDoc(const std::string& dataPath, bool encrypted, const std::string& consequence = "");
   Doc* AddDoc(const std::string& file, const std::string& prefix, Ref<IHierStorage> root, std::string* error);
   Ref<IHierStorage> Wrapped(Doc& doc, pugi::xml_node e);
   Ref<TAbstractObject> LoadObject(Doc& doc, pugi::xml_node e, const std::string& type);
@@ -276,10 +286,10 @@ class Checker {
 };
 
 bool Checker::CheckFile(const std::string& fromFile, const std::string& fromElement,
-                        const std::string& dataPath) {
+                        const std::string& dataPath, const std::string& consequence) {
   const Resolution r = ResolveDataPath(root_, dataPath);
   if (r.result == Resolve::Missing) {
-    Report(fromFile, fromElement, "file '" + dataPath + "' not found");
+    Report(fromFile, fromElement, "file '" + dataPath + "' not found" + consequence);
     return false;
   }
   if (r.result == Resolve::CaseDiffers)
@@ -289,17 +299,18 @@ bool Checker::CheckFile(const std::string& fromFile, const std::string& fromElem
 
 // Reads and parses a definition file; encrypted ones are decrypted with the
 // game data key, as the engine's loaders do.
-Doc* Checker::LoadDoc(const std::string& dataPath, bool encrypted) {
+Doc* Checker::LoadDoc(const std::string& dataPath, bool encrypted, const std::string& consequence) {
   std::string raw;
   if (!ReadResourceText(dataPath, raw)) {
-    Report(dataPath, "", "can not be read");
+    Report(dataPath, "", "can not be read" + consequence);
     return nullptr;
   }
   std::string text = raw;
   if (encrypted) {
     const size_t first = raw.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
     if (first != std::string::npos && raw[first] == '<') {
-      Report(dataPath, "", "is plain XML; the game reads it as cipher text with the game data key");
+      Report(dataPath, "",
+             "is plain XML; the game reads it as cipher text with the game data key" + consequence);
       return nullptr;
     }
     text = LoadCryptFile(dataPath, Environment().gameDataKey);
@@ -312,9 +323,9 @@ Doc* Checker::LoadDoc(const std::string& dataPath, bool encrypted) {
                               std::count_if(text.begin(), text.end(),
                                             [](char c) { return static_cast<unsigned char>(c) < 9; }) == 0;
     if (encrypted && !looksLikeXml)
-      Report(dataPath, "", "does not decrypt to XML with the game data key");
+      Report(dataPath, "", "does not decrypt to XML with the game data key" + consequence);
     else
-      Report(dataPath, "", "XML error: " + error);
+      Report(dataPath, "", "XML error: " + error + consequence);
     return nullptr;
   }
   return AddDoc(dataPath, "", root, nullptr);
@@ -474,12 +485,12 @@ void Checker::CheckGame(Doc& game) {
       Report(game, f, "resource file without \"filename\"");
       continue;
     }
-    if (CheckFile(game.file, ElementPath(game, f), file)) CheckResourceFile(file);
+    if (CheckFile(game.file, ElementPath(game, f), file, ResourceFileLost(file))) CheckResourceFile(file);
   }
 }
 
 void Checker::CheckResourceFile(const std::string& dataPath) {
-  Doc* doc = LoadDoc(dataPath, true);
+  Doc* doc = LoadDoc(dataPath, true, ResourceFileLost(dataPath));
   if (!doc) return;
   pugi::xml_node content = doc->mirror.document_element().child("content");
   // As the engine walks it: the content's resources, each by its type.
