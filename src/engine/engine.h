@@ -247,6 +247,8 @@ class TEngine : public virtual TAbstractObject, public IEngine, public IResource
   int32_t fpsTime_ = 0;
   int32_t idleTime_ = 0;
   std::string fpsText_;
+  // The invalid rectangles handed to the presenter (kept for its capacity).
+  std::vector<platform::PresentRect> presentRects_;
   bool showFps_ = false;
   bool showRects_ = false;
   bool invalid_ = false;
