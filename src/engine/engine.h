@@ -121,6 +121,9 @@ class TEngine : public virtual TAbstractObject, public IEngine, public IResource
   // The scripted input of this run; null without one.
   TScriptPlayer* ScriptPlayer() const { return scriptPlayer_; }
 
+  // What Run does before its loop: the engine made active and the settings
+  // applied. A caller that runs the loop pass by pass starts with it.
+  void BeginRun();
   // One pass of the main loop.
   void Tick();
   // The window procedure.

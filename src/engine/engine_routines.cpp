@@ -130,23 +130,7 @@ void RunGame(const EngineDeps& deps) {
   }
 }
 
-int KalioMain(int argc, char** argv) {
-  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  CommandLine cl = ParseCommandLine(arguments);
-  if (!cl.error.empty()) {
-    std::fprintf(stderr, "kalio: %s\n%s", cl.error.c_str(), UsageText().c_str());
-    return 2;
-  }
-  if (cl.help) {
-    std::fputs(UsageText().c_str(), stdout);
-    return 0;
-  }
-  if (cl.version) {
-    std::printf("%s %s\n", kProductName, KALIO_VERSION);
-    return 0;
-  }
-
-  const std::string startFolder = WithTrailingSlash(os::CurrentDirectory());
+std::string PrepareProcess(const CommandLine& cl) {
   EngineEnvironment& env = Environment();
   env.args = cl.args;
   env.seed = cl.seed;
@@ -170,6 +154,28 @@ int KalioMain(int argc, char** argv) {
   chooseLogFile();
   CreateMultiLanguages();
   LoadStartupLanguage();
+
+  return appFolder;
+}
+
+int KalioMain(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  CommandLine cl = ParseCommandLine(arguments);
+  if (!cl.error.empty()) {
+    std::fprintf(stderr, "kalio: %s\n%s", cl.error.c_str(), UsageText().c_str());
+    return 2;
+  }
+  if (cl.help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return 0;
+  }
+  if (cl.version) {
+    std::printf("%s %s\n", kProductName, KALIO_VERSION);
+    return 0;
+  }
+
+  const std::string startFolder = WithTrailingSlash(os::CurrentDirectory());
+  PrepareProcess(cl);
 
   if (!cl.args.empty() && Lower(cl.args[0]) == "-uninstall") {
     RecordUsageEvent("uninstall", "");
