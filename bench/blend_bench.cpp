@@ -111,27 +111,32 @@ void BlendVsPixman(benchmark::State& state, AlphaPattern pattern) {
   pixman_image_t* pDst =
       pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, reinterpret_cast<uint32_t*>(dstPx.data()), kW * 4);
   const TRect all{0, 0, kW, kH};
-  // Each side blends kRounds times in a row, so that it finds its own
-  // pixels in the cache as it does in its own benchmark.
+  // Each side blends once untimed and then kRounds times in a row, so that
+  // it finds its own pixels in the cache as it does in its own benchmark.
   constexpr int kRounds = 4;
+  auto blendOurs = [&] {
+    dst->Draw(src.get(), all, BlendMode::Normal, 255, all);
+    benchmark::DoNotOptimize(dst->GetScanLine(0));
+    benchmark::ClobberMemory();
+  };
+  auto blendPixman = [&] {
+    pixman_image_composite32(PIXMAN_OP_OVER, pSrc, nullptr, pDst, 0, 0, 0, 0, 0, 0, kW, kH);
+    benchmark::DoNotOptimize(dstPx.data());
+    benchmark::ClobberMemory();
+  };
   double ours = 0;
   double theirs = 0;
   for (auto _ : state) {
+    blendOurs();
     const double t0 = ThreadSeconds();
-    for (int r = 0; r < kRounds; ++r) {
-      dst->Draw(src.get(), all, BlendMode::Normal, 255, all);
-      benchmark::DoNotOptimize(dst->GetScanLine(0));
-      benchmark::ClobberMemory();
-    }
+    for (int r = 0; r < kRounds; ++r) blendOurs();
     const double t1 = ThreadSeconds();
-    for (int r = 0; r < kRounds; ++r) {
-      pixman_image_composite32(PIXMAN_OP_OVER, pSrc, nullptr, pDst, 0, 0, 0, 0, 0, 0, kW, kH);
-      benchmark::DoNotOptimize(dstPx.data());
-      benchmark::ClobberMemory();
-    }
+    blendPixman();
     const double t2 = ThreadSeconds();
+    for (int r = 0; r < kRounds; ++r) blendPixman();
+    const double t3 = ThreadSeconds();
     ours += t1 - t0;
-    theirs += t2 - t1;
+    theirs += t3 - t2;
   }
   pixman_image_unref(pSrc);
   pixman_image_unref(pDst);
