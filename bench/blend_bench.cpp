@@ -1,9 +1,12 @@
 // Blend throughput on a 1024x768 screen. BM_BlendNormal and BM_PixmanOver
 // blend identical source bytes onto identical destination bytes, so their
 // items per second (pixels) compare directly; BM_Memcpy of the same bytes is
-// the floor no blend can beat.
+// the floor no blend can beat. BM_BlendNormalVsPixman runs the two in turn
+// in every iteration and reports "ratio_to_pixman": our pixels per second
+// over pixman's, both timed on the same machine at the same moments.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
+#include <time.h>
 
 #include <cstring>
 #include <random>
@@ -90,6 +93,60 @@ void PixmanOver(benchmark::State& state, AlphaPattern pattern) {
   SetPixelCounters(state);
 }
 
+// CPU time of this thread in seconds: a blend preempted by another process
+// on the shared machine is not charged for the wait.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+void BlendVsPixman(benchmark::State& state, AlphaPattern pattern) {
+  Ref<TSurface> src = SurfaceOf(MakePixels(1, pattern));
+  Ref<TSurface> dst = SurfaceOf(MakePixels(2, AlphaPattern::Random));
+  std::vector<uint8_t> srcPx = MakePixels(1, pattern);
+  std::vector<uint8_t> dstPx = MakePixels(2, AlphaPattern::Random);
+  pixman_image_t* pSrc =
+      pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, reinterpret_cast<uint32_t*>(srcPx.data()), kW * 4);
+  pixman_image_t* pDst =
+      pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, reinterpret_cast<uint32_t*>(dstPx.data()), kW * 4);
+  const TRect all{0, 0, kW, kH};
+  // Each side blends once untimed and then kRounds times in a row, so that
+  // it finds its own pixels in the cache as it does in its own benchmark.
+  constexpr int kRounds = 4;
+  auto blendOurs = [&] {
+    dst->Draw(src.get(), all, BlendMode::Normal, 255, all);
+    benchmark::DoNotOptimize(dst->GetScanLine(0));
+    benchmark::ClobberMemory();
+  };
+  auto blendPixman = [&] {
+    pixman_image_composite32(PIXMAN_OP_OVER, pSrc, nullptr, pDst, 0, 0, 0, 0, 0, 0, kW, kH);
+    benchmark::DoNotOptimize(dstPx.data());
+    benchmark::ClobberMemory();
+  };
+  double ours = 0;
+  double theirs = 0;
+  for (auto _ : state) {
+    blendOurs();
+    const double t0 = ThreadSeconds();
+    for (int r = 0; r < kRounds; ++r) blendOurs();
+    const double t1 = ThreadSeconds();
+    blendPixman();
+    const double t2 = ThreadSeconds();
+    for (int r = 0; r < kRounds; ++r) blendPixman();
+    const double t3 = ThreadSeconds();
+    ours += t1 - t0;
+    theirs += t3 - t2;
+  }
+  pixman_image_unref(pSrc);
+  pixman_image_unref(pDst);
+  const double n = double(state.iterations()) * kRounds;
+  state.counters["ratio_to_pixman"] = ours > 0 ? theirs / ours : 0.0;
+  state.counters["ours_us"] = n > 0 ? ours / n * 1e6 : 0.0;
+  state.counters["pixman_us"] = n > 0 ? theirs / n * 1e6 : 0.0;
+  state.SetLabel(blend::ActiveKernels().name);
+}
+
 void Memcpy(benchmark::State& state) {
   std::vector<uint8_t> src = MakePixels(1, AlphaPattern::Random);
   std::vector<uint8_t> dst(src.size());
@@ -109,6 +166,8 @@ const bool kRegistered = [] {
     benchmark::RegisterBenchmark(("BM_BlendNormal" + size + tag).c_str(), BlendBench, BlendMode::Normal, 255,
                                  pattern, nullptr);
     benchmark::RegisterBenchmark(("BM_PixmanOver" + size + tag).c_str(), PixmanOver, pattern);
+    benchmark::RegisterBenchmark(("BM_BlendNormalVsPixman" + size + tag).c_str(), BlendVsPixman, pattern)
+        ->Unit(benchmark::kMicrosecond);
   }
   benchmark::RegisterBenchmark(("BM_Memcpy" + size).c_str(), Memcpy);
   // The same normal blend through each kernel set, to show what each buys.

@@ -218,10 +218,14 @@ bool TEngine::LoadGame(const std::string& gameFileName) {
 // ---------------------------------------------------------------------------
 // Main loop
 
-void TEngine::Run() {
-  WriteLog("TEngine.Run");
+void TEngine::BeginRun() {
   SetActive(true);
   ApplyParams();
+}
+
+void TEngine::Run() {
+  WriteLog("TEngine.Run");
+  BeginRun();
   try {
     while (!quit_) Tick();
   } catch (const std::exception& e) {

@@ -121,6 +121,9 @@ class TEngine : public virtual TAbstractObject, public IEngine, public IResource
   // The scripted input of this run; null without one.
   TScriptPlayer* ScriptPlayer() const { return scriptPlayer_; }
 
+  // What Run does before its loop: the engine made active and the settings
+  // applied. A caller that runs the loop pass by pass starts with it.
+  void BeginRun();
   // One pass of the main loop.
   void Tick();
   // The window procedure.
@@ -253,6 +256,8 @@ class TEngine : public virtual TAbstractObject, public IEngine, public IResource
   int32_t fpsTime_ = 0;
   int32_t idleTime_ = 0;
   std::string fpsText_;
+  // The invalid rectangles handed to the presenter (kept for its capacity).
+  std::vector<platform::PresentRect> presentRects_;
   bool showFps_ = false;
   bool showRects_ = false;
   bool invalid_ = false;

@@ -2,8 +2,8 @@
 // showing the picture (framed window; exclusive full screen in the game's
 // own display mode; borderless over the desktop with the picture stretched
 // into a centred rectangle and black bars), lost-device recovery, presenting
-// the screen surface into the presenter's back buffer, the FPS overlay and
-// the flip.
+// what changed of the screen surface (all of it into the presenter's back
+// buffer while the FPS overlay is on), the overlay and the flip.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -235,6 +235,18 @@ void TEngine::PresentScreenSurface() {
   const int w = screen_->GetWidth();
   const int h = screen_->GetHeight();
   if (!presenter || w <= 0 || h <= 0) return;
+  if (!showFps_) {
+    // Only what was invalid changed since the last frame: the presenter
+    // copies those rectangles, and shows nothing when there are none.
+    presentRects_.clear();
+    for (const TRect& r : screen_->GetInvalidRegion()) presentRects_.push_back(ToPresentRect(r));
+    if (displayReady_ &&
+        !presenter->PresentChanged(screen_->GetScanLine(0), w, h, screen_->GetStride(), presentRects_))
+      WriteLog(std::to_string(GetWindowHandle()) + "TEngine.FlipSurface: Flip return " +
+               presenter->LastError());
+    return;
+  }
+  // The overlay is drawn on the presented copy, so it takes the whole frame.
   int pitch = 0;
   uint8_t* dst = presenter->LockBackBuffer(w, h, pitch);
   if (dst == nullptr) {

@@ -132,23 +132,7 @@ bool RunGame(const EngineDeps& deps) {
   }
 }
 
-int KalioMain(int argc, char** argv) {
-  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  CommandLine cl = ParseCommandLine(arguments);
-  if (!cl.error.empty()) {
-    std::fprintf(stderr, "kalio: %s\n%s", cl.error.c_str(), UsageText().c_str());
-    return 2;
-  }
-  if (cl.help) {
-    std::fputs(UsageText().c_str(), stdout);
-    return 0;
-  }
-  if (cl.version) {
-    std::printf("%s %s\n", kProductName, KALIO_VERSION);
-    return 0;
-  }
-
-  const std::string startFolder = WithTrailingSlash(os::CurrentDirectory());
+std::string PrepareProcess(const CommandLine& cl) {
   EngineEnvironment& env = Environment();
   env.args = cl.args;
   env.seed = cl.seed;
@@ -174,9 +158,32 @@ int KalioMain(int argc, char** argv) {
   chooseLogFile();
   // Computing the preferences folder also tells the file layer that the
   // player's files may be read there.
-  const std::string prefsFolder = PreferencesPath();
+  PreferencesPath();
   CreateMultiLanguages();
   LoadStartupLanguage();
+
+  return appFolder;
+}
+
+int KalioMain(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  CommandLine cl = ParseCommandLine(arguments);
+  if (!cl.error.empty()) {
+    std::fprintf(stderr, "kalio: %s\n%s", cl.error.c_str(), UsageText().c_str());
+    return 2;
+  }
+  if (cl.help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return 0;
+  }
+  if (cl.version) {
+    std::printf("%s %s\n", kProductName, KALIO_VERSION);
+    return 0;
+  }
+
+  const std::string startFolder = WithTrailingSlash(os::CurrentDirectory());
+  const std::string appFolder = PrepareProcess(cl);
+  const std::string prefsFolder = PreferencesPath();
 
   if (!cl.args.empty() && Lower(cl.args[0]) == "-uninstall") {
     RecordUsageEvent("uninstall", "");

@@ -29,6 +29,12 @@ struct CommandLine {
 CommandLine ParseCommandLine(const std::vector<std::string>& argv);
 std::string UsageText();
 
+// Prepares the process for a run with this command line: the arguments and
+// the seed, the application and preferences folders (the current directory
+// becomes the application folder), the log, the start-up parameters and the
+// language table. Answers the application folder.
+std::string PrepareProcess(const CommandLine& cl);
+
 // Makes the start-up parameters' language file the default one and loads
 // it into the process-wide language table; false when nothing loaded.
 bool LoadStartupLanguage();

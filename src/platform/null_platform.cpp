@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/present_rects.h"
+
 namespace kalio::platform {
 
 bool NullPresenter::Present(const uint8_t* pixels, int width, int height, int stride) {
@@ -14,24 +16,62 @@ bool NullPresenter::Present(const uint8_t* pixels, int width, int height, int st
     std::memcpy(dst + static_cast<size_t>(pitch) * static_cast<size_t>(y),
                 pixels + static_cast<size_t>(stride) * static_cast<size_t>(y), row);
   }
-  return Flip();
+  if (!Flip()) return false;
+  // Nothing was drawn over this one: it is the frame as given.
+  stale_ = false;
+  return true;
+}
+
+bool NullPresenter::PresentChanged(const uint8_t* pixels, int width, int height, int stride,
+                                   const std::vector<PresentRect>& changed) {
+  if (pixels == nullptr || width <= 0 || height <= 0 || stride < width * 4) return false;
+  if (state_ != DeviceState::Ready) {
+    lastError_ = "device not ready";
+    stale_ = true;
+    return false;
+  }
+  const bool whole = stale_ || width != width_ || height != height_;
+  const std::vector<PresentRect> rects = RectsToUpload(width, height, changed, whole);
+  if (rects.empty()) return true;
+  if (!flipFailure_.empty()) {
+    lastError_ = flipFailure_;
+    stale_ = true;
+    return false;
+  }
+  const size_t row = static_cast<size_t>(width) * 4;
+  frame_.resize(row * static_cast<size_t>(height));
+  for (const PresentRect& r : rects)
+    for (int y = r.y; y < r.y + r.h; ++y)
+      std::memcpy(
+          frame_.data() + row * static_cast<size_t>(y) + static_cast<size_t>(r.x) * 4,
+          pixels + static_cast<size_t>(stride) * static_cast<size_t>(y) + static_cast<size_t>(r.x) * 4,
+          static_cast<size_t>(r.w) * 4);
+  width_ = width;
+  height_ = height;
+  stale_ = false;
+  ++frameCount_;
+  return true;
 }
 
 uint8_t* NullPresenter::LockBackBuffer(int width, int height, int& pitch) {
   pitch = 0;
   if (width <= 0 || height <= 0 || state_ != DeviceState::Ready) return nullptr;
   // Padding at the end of each row, as a device's pitch would have: nothing
-  // may assume pitch = width * 4.
+  // may assume pitch = width * 4. The buffer is kept from frame to frame and
+  // not cleared: whoever locks it writes every row.
   pitch = width * 4 + 16;
-  back_.assign(static_cast<size_t>(pitch) * static_cast<size_t>(height), 0);
+  back_.resize(static_cast<size_t>(pitch) * static_cast<size_t>(height));
   backWidth_ = width;
   backHeight_ = height;
+  // What is drawn over the copy (the overlay) is no part of the frame.
+  stale_ = true;
   return back_.data();
 }
 
 bool NullPresenter::Flip() {
   if (!flipFailure_.empty()) {
     lastError_ = flipFailure_;
+    stale_ = true;
     return false;
   }
   if (back_.empty()) {
@@ -52,6 +92,7 @@ bool NullPresenter::Flip() {
 
 bool NullPresenter::Restore() {
   ++restores_;
+  stale_ = true;
   if (restoreResult_) state_ = DeviceState::Ready;
   return restoreResult_;
 }

@@ -13,23 +13,28 @@
 namespace kalio::platform {
 
 // Frames go to an in-memory back buffer; Flip makes it the shown frame.
+// PresentChanged copies only the changed rectangles into the shown frame.
 class NullPresenter : public IPresenter {
  public:
   bool Present(const uint8_t* pixels, int width, int height, int stride) override;
+  bool PresentChanged(const uint8_t* pixels, int width, int height, int stride,
+                      const std::vector<PresentRect>& changed) override;
   void SetLayout(const PresentLayout& layout) override { layout_ = layout; }
   void SetSoftwareRendering(bool software) override { software_ = software; }
   uint8_t* LockBackBuffer(int width, int height, int& pitch) override;
   bool Flip() override;
   DeviceState TestDevice() override { return state_; }
   bool Restore() override;
-  // A device built anew is ready.
+  // A device built anew is ready (and shows nothing of the old frame).
   void ReleaseDevice() override {
     ++releases_;
     state_ = DeviceState::Ready;
+    stale_ = true;
   }
   std::string LastError() const override { return lastError_; }
 
   // The last frame shown, B, G, R, A bytes, top-down, stride width * 4.
+  // Frames are counted when shown: a frame in which nothing changed is not.
   const std::vector<uint8_t>& LastFrame() const { return frame_; }
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -52,6 +57,9 @@ class NullPresenter : public IPresenter {
   int width_ = 0;
   int height_ = 0;
   int frameCount_ = 0;
+  // The shown frame is not the last one given (nothing shown yet, the
+  // overlay drawn over it, a device rebuilt): the next frame goes whole.
+  bool stale_ = true;
   PresentLayout layout_;
   bool software_ = false;
   DeviceState state_ = DeviceState::Ready;

@@ -58,15 +58,27 @@ enum class DeviceState {
   DeviceLost,    // the rendering device itself was reset: build it anew
 };
 
-// Receives finished frames. Two ways to use it: Present shows one frame at
-// once; or LockBackBuffer / (draw) / Flip, which lets the engine draw its
-// overlay on the presented copy before it is shown. The null platform's
-// presenter keeps the frames in memory.
+// Receives finished frames. Three ways to use it: Present shows one frame
+// at once; PresentChanged shows a frame of which only some rectangles
+// changed, copying only those; or LockBackBuffer / (draw) / Flip, which lets
+// the engine draw its overlay on the presented copy before it is shown. The
+// null platform's presenter keeps the frames in memory.
 class IPresenter {
  public:
   virtual ~IPresenter() = default;
   // pixels: B, G, R, A bytes, top-down, stride in bytes.
   virtual bool Present(const uint8_t* pixels, int width, int height, int stride) = 0;
+  // A frame of which only `changed` (frame pixels, in any order) differs
+  // from the frame given last. Only those rectangles are copied and shown;
+  // with none nothing is shown, the picture on the screen being still right.
+  // A presenter whose picture is not the last frame (nothing shown yet,
+  // another size, a rebuilt device, the overlay drawn over it, a window
+  // shown again) takes the whole frame. False when the frame could not be
+  // shown; the next one is then shown whole.
+  virtual bool PresentChanged(const uint8_t* pixels, int width, int height, int stride,
+                              const std::vector<PresentRect>& changed) {
+    return changed.empty() || Present(pixels, width, height, stride);
+  }
 
   // Where later frames are shown. Until a layout is set a frame is fitted
   // into the window with its aspect kept.

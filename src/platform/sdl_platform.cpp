@@ -320,6 +320,7 @@ class SdlPlatform : public IPlatform {
         presenter_->NoteRenderEvent(event.type);
         continue;
       }
+      if (event.type == SDL_WINDOWEVENT) presenter_->NoteWindowEvent(event.window.event);
       translated.clear();
       translator_.Translate(event, translated);
       queue_.insert(queue_.end(), translated.begin(), translated.end());

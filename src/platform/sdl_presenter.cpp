@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/present_rects.h"
 #include "platform/trace_log.h"
 
 namespace kalio::platform {
@@ -58,6 +59,7 @@ void SdlPresenter::ReleaseDevice() {
   textureWidth_ = textureHeight_ = 0;
   surfacesLost_ = false;
   deviceLost_ = false;
+  stale_ = true;
 }
 
 bool SdlPresenter::Fail(const std::string& what) {
@@ -75,12 +77,29 @@ void SdlPresenter::SetSoftwareRendering(bool software) {
 void SdlPresenter::SetLayout(const PresentLayout& layout) {
   layout_ = layout;
   hasLayout_ = layout.clientWidth > 0 && layout.clientHeight > 0;
+  // The picture goes somewhere else now.
+  stale_ = true;
 }
 
 void SdlPresenter::NoteRenderEvent(uint32_t type) {
   if (renderer_ == nullptr) return;
   if (type == SDL_RENDER_TARGETS_RESET) surfacesLost_ = true;
   if (type == SDL_RENDER_DEVICE_RESET) deviceLost_ = true;
+}
+
+void SdlPresenter::NoteWindowEvent(uint8_t event) {
+  switch (event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+      stale_ = true;
+      break;
+    default:
+      break;
+  }
 }
 
 DeviceState SdlPresenter::TestDevice() {
@@ -90,8 +109,8 @@ DeviceState SdlPresenter::TestDevice() {
 }
 
 bool SdlPresenter::Restore() {
-  // The streaming texture is filled completely every frame, so restoring
-  // means making it again; the next lock does that.
+  // Restoring means making the texture again; the next frame makes it and
+  // fills it whole.
   Unlock();
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   texture_ = nullptr;
@@ -131,6 +150,8 @@ bool SdlPresenter::EnsureTexture(int width, int height) {
   }
   textureWidth_ = width;
   textureHeight_ = height;
+  // A new texture holds nothing yet.
+  stale_ = true;
   return true;
 }
 
@@ -145,6 +166,8 @@ uint8_t* SdlPresenter::LockBackBuffer(int width, int height, int& pitch) {
     return nullptr;
   }
   locked_ = true;
+  // What is drawn over the copy (the overlay) is no part of the frame.
+  stale_ = true;
   return static_cast<uint8_t*>(pixels);
 }
 
@@ -162,7 +185,35 @@ bool SdlPresenter::Present(const uint8_t* pixels, int width, int height, int str
   for (int y = 0; y < height; ++y)
     std::memcpy(dst + static_cast<size_t>(y) * static_cast<size_t>(pitch),
                 pixels + static_cast<size_t>(y) * static_cast<size_t>(stride), row);
-  return Flip();
+  if (!Flip()) return false;
+  // Nothing was drawn over this one: the texture holds the frame as given.
+  stale_ = false;
+  return true;
+}
+
+bool SdlPresenter::PresentChanged(const uint8_t* pixels, int width, int height, int stride,
+                                  const std::vector<PresentRect>& changed) {
+  if (pixels == nullptr || width <= 0 || height <= 0 || stride < width * 4) return false;
+  if (!EnsureRenderer() || !EnsureTexture(width, height)) {
+    stale_ = true;
+    return false;
+  }
+  Unlock();
+  const std::vector<PresentRect> rects = RectsToUpload(width, height, changed, stale_);
+  if (rects.empty()) return true;
+  // Until the picture is up, a failure leaves the next frame to go whole.
+  stale_ = true;
+  for (const PresentRect& r : rects) {
+    const SDL_Rect area{r.x, r.y, r.w, r.h};
+    const uint8_t* first =
+        pixels + static_cast<size_t>(r.y) * static_cast<size_t>(stride) + static_cast<size_t>(r.x) * 4;
+    if (SDL_UpdateTexture(texture_, &area, first, stride) != 0) return Fail("SDL_UpdateTexture");
+  }
+  // The back buffer's content is undefined after a present, so the whole
+  // texture is drawn, though only the changed parts were uploaded.
+  if (!RenderFrame()) return false;
+  stale_ = false;
+  return true;
 }
 
 void SdlPresenter::CurrentLayout(int& clientW, int& clientH, PresentRect& dest) const {

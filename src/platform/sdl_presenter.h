@@ -1,12 +1,16 @@
 // Shows finished frames in the SDL window: one streaming texture of the frame
 // size in XRGB8888 (the surface's own byte order, so frames are copied, never
 // converted), stretched with linear filtering into the layout's destination
-// rectangle, black around it, then presented.
+// rectangle, black around it, then presented. The texture keeps the last
+// frame: a frame of which only some rectangles changed uploads only those,
+// and a frame in which nothing changed is not presented at all, unless the
+// window needs its picture again (shown, exposed, resized, restored).
 #pragma once
 
 #include <SDL.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -28,6 +32,8 @@ class SdlPresenter : public IPresenter {
   SdlPresenter& operator=(const SdlPresenter&) = delete;
 
   bool Present(const uint8_t* pixels, int width, int height, int stride) override;
+  bool PresentChanged(const uint8_t* pixels, int width, int height, int stride,
+                      const std::vector<PresentRect>& changed) override;
   void SetLayout(const PresentLayout& layout) override;
   void SetSoftwareRendering(bool software) override;
   uint8_t* LockBackBuffer(int width, int height, int& pitch) override;
@@ -51,6 +57,12 @@ class SdlPresenter : public IPresenter {
   bool Prepare() { return EnsureRenderer(); }
   // SDL's render reset events, seen by the platform's event drain.
   void NoteRenderEvent(uint32_t type);
+  // SDL's window events (SDL_WINDOWEVENT_...), seen by the event drain: a
+  // window shown, exposed, resized or restored needs the whole picture again.
+  void NoteWindowEvent(uint8_t event);
+  // True while the next frame goes whole (the texture does not hold the
+  // last frame as given, or the window needs its picture again).
+  bool NeedsWholeFrame() const { return stale_; }
 
   bool HasLayout() const { return hasLayout_; }
   bool IsSoftware() const { return software_; }
@@ -73,6 +85,7 @@ class SdlPresenter : public IPresenter {
   bool software_ = false;
   bool hasLayout_ = false;
   PresentLayout layout_;
+  bool stale_ = true;
   bool surfacesLost_ = false;
   bool deviceLost_ = false;
   bool rendererFailureLogged_ = false;

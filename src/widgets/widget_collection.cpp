@@ -1,5 +1,7 @@
 #include "widgets/widget_collection.h"
 
+#include <utility>
+
 #include "widgets/widget_classes.h"
 
 namespace kalio {
@@ -18,9 +20,23 @@ TWidgetCollection::~TWidgetCollection() {
       w->DropOwner();
 }
 
+void TWidgetCollection::Sync() const {
+  const auto& entries = items_.Entries();
+  bool same = children_.size() == entries.size();
+  for (size_t i = 0; same && i < entries.size(); ++i) same = children_[i].object == entries[i].item.get();
+  if (same) return;
+  children_.clear();
+  children_.reserve(entries.size());
+  for (const auto& e : entries)
+    children_.push_back(TChild{e.item.get(), dynamic_cast<IWidget*>(e.item.get())});
+}
+
 IWidget* TWidgetCollection::WidgetAt(int index) const {
   const Ref<TAbstractObject>* item = items_.At(index);
-  return item ? dynamic_cast<IWidget*>(item->get()) : nullptr;
+  if (!item) return nullptr;
+  const size_t i = static_cast<size_t>(index);
+  if (children_.size() != static_cast<size_t>(items_.Count()) || children_[i].object != item->get()) Sync();
+  return children_[i].widget;
 }
 
 Ref<IWidget> TWidgetCollection::Find(const std::string& name) const {
@@ -28,10 +44,11 @@ Ref<IWidget> TWidgetCollection::Find(const std::string& name) const {
 }
 
 std::vector<Ref<IWidget>> TWidgetCollection::Snapshot() const {
+  Sync();
   std::vector<Ref<IWidget>> out;
-  out.reserve(static_cast<size_t>(items_.Count()));
-  for (int i = 0; i < items_.Count(); ++i)
-    if (IWidget* w = WidgetAt(i)) out.emplace_back(w);
+  out.reserve(children_.size());
+  for (const TChild& c : children_)
+    if (c.widget) out.emplace_back(c.widget);
   return out;
 }
 
@@ -56,7 +73,10 @@ bool TWidgetCollection::AddWidget(const Ref<IWidget>& widget) {
     const int z = widget->GetZ();
     while (index > 0 && WidgetAt(index - 1) && WidgetAt(index - 1)->GetZ() > z) --index;
   }
-  if (!items_.Insert(index, name, Ref<TAbstractObject>(widget.get()))) return false;
+  Sync();
+  TAbstractObject* object = widget.get();
+  if (!items_.Insert(index, name, Ref<TAbstractObject>(object))) return false;
+  children_.insert(children_.begin() + index, TChild{object, widget.get()});
   widget->SetOwner(ownerwidget_);
   {
     TKeepUpdatedFlags keep;
@@ -73,7 +93,8 @@ void TWidgetCollection::AddItem(const Ref<TAbstractObject>& item) {
 void TWidgetCollection::EraseAt(int index) {
   Ref<TAbstractObject> hold;
   if (const Ref<TAbstractObject>* item = items_.At(index)) hold = *item;
-  items_.DeleteAt(index);
+  Sync();
+  if (items_.DeleteAt(index)) children_.erase(children_.begin() + index);
   changed_ = true;
 }
 
@@ -118,6 +139,7 @@ bool TWidgetCollection::SortByZ() {
       IWidget* b = WidgetAt(i + 1);
       if (a && b && a->GetZ() > b->GetZ()) {
         items_.Move(items_.KeyAt(i + 1), Value(i));
+        std::swap(children_[size_t(i)], children_[size_t(i) + 1]);
         swapped = true;
         any = true;
       }

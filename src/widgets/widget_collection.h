@@ -54,7 +54,18 @@ class TWidgetCollection : public TTypedCreationPersistItemCollection {
   void AddItem(const Ref<TAbstractObject>& item) override;
 
  private:
+  // The widget side of each item, kept beside the items in the same order
+  // when a widget is added, so that no access has to cast.
+  struct TChild {
+    TAbstractObject* object;
+    IWidget* widget;
+  };
   void EraseAt(int index);
+  // children_ made to match the items again when they changed behind the
+  // collection's back (Delete and Clear of the base class).
+  void Sync() const;
+
+  mutable std::vector<TChild> children_;
 
   bool sorted_ = true;
   bool changed_ = false;

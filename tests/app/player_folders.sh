@@ -151,7 +151,8 @@ check "set-aside lists untouched by a normal start" "not a player list|damaged a
 
 # A second copy on the same preferences folder is turned away with a message
 # while the first runs; the first copy's player is kept, and a later start
-# adds its own.
+# adds its own. A headless game runs as fast as it can, so the first copy is
+# held at start-up (its script comes through a pipe) while the second tries.
 cat >"$work/long.script" <<'SCRIPT'
 wait 9000
 expect-screen GS_Splash
@@ -167,19 +168,20 @@ type Xena
 key Enter
 wait 1500
 expect-screen GS_Main
-wait 120000
 quit
 SCRIPT
-"$kalio" --headless --datadir "$app" --prefdir "$prefs" --script "$work/long.script" >"$work/first.out" 2>&1 &
+mkfifo "$work/held.script"
+"$kalio" --headless --datadir "$app" --prefdir "$prefs" --script "$work/held.script" >"$work/first.out" 2>&1 &
 first=$!
-for _ in $(seq 1 600); do
-  users "$prefs" | grep -q 'name="Xena"' && break
-  kill -0 "$first" 2>/dev/null || break
+for _ in $(seq 1 300); do
+  ls -l "/proc/$first/fd" 2>/dev/null | grep -q running.lock && break
   sleep 0.1
 done
+check "first copy holds the folder" "yes" "$(ls -l "/proc/$first/fd" 2>/dev/null | grep -q running.lock && echo yes)"
 "$kalio" --headless --datadir "$app" --prefdir "$prefs" --script "$work/newname.script" >"$work/second.out" 2>&1
 check "second copy refused" "1" "$?"
 check "second copy says why" "yes" "$(grep -q 'already running' "$work/second.out" && echo yes)"
+cat "$work/long.script" >"$work/held.script"
 wait "$first"
 check "first copy exit" "0" "$?"
 check "first copy's player kept" "yes" "$(users "$prefs" | grep -q 'name="Xena"' && echo yes)"

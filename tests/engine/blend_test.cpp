@@ -179,10 +179,22 @@ INSTANTIATE_TEST_SUITE_P(AllSets, BlendTable, testing::ValuesIn(AvailableSets())
                          });
 
 // Alpha patterns that exercise every branch: random bytes, the special
-// values 0 and 255, and runs of them as in sprites.
+// values 0 and 255, and runs of them as in sprites: short regular runs, and
+// a sprite's clear margins and opaque bodies of any length (long enough to
+// cover whole registers of the widest set) with soft edges between them.
 void FillRow(std::mt19937& rng, std::vector<uint8_t>& row, int pattern) {
   for (auto& b : row) b = uint8_t(rng());
   const size_t n = row.size() / 4;
+  if (pattern == 4) {
+    int kind = int(rng() % 3);
+    for (size_t i = 0; i < n;) {
+      const size_t run = kind == 2 ? 1 + rng() % 3 : 1 + rng() % 24;
+      for (size_t k = 0; k < run && i < n; ++k, ++i)
+        row[i * 4 + 3] = kind == 0 ? 0 : kind == 1 ? 255 : uint8_t(1 + rng() % 254);
+      kind = kind == 2 ? int(rng() % 2) : 2;
+    }
+    return;
+  }
   for (size_t i = 0; i < n; ++i) {
     uint8_t& a = row[i * 4 + 3];
     switch (pattern) {
@@ -215,8 +227,8 @@ TEST(BlendKernels, AcceleratedSetsMatchScalarReference) {
   for (int t = 0; t < kCases; ++t) {
     const int n = int(rng() % 41);
     std::vector<uint8_t> dst(size_t(n) * 4), src(size_t(n) * 4);
-    FillRow(rng, dst, int(rng() % 4));
-    FillRow(rng, src, int(rng() % 4));
+    FillRow(rng, dst, int(rng() % 5));
+    FillRow(rng, src, int(rng() % 5));
     blend::RowArgs args;
     const int opPick = int(rng() % 4);
     args.op = opPick == 0 ? 255 : opPick == 1 ? 1 + int(rng() % 254) : int(rng() % 256);

@@ -83,6 +83,10 @@ TEST_F(EngineDisplayTest, WindowedShowsTheGameSizeCentredOnce) {
   // The decision is written back even when windowed (4:3 on a 16:9 desktop).
   EXPECT_EQ(engine->GetParam("WideScreenMode").AsString(), "yes");
   EXPECT_TRUE(Logged("Desktop resolution:1920,1080"));
+  // A frame in which nothing was invalid shows nothing; the next change does.
+  Frame();
+  EXPECT_EQ(platform.GetNullPresenter().FrameCount(), 1);
+  engine->Invalidate(TRect{0, 0, 8, 8});
   Frame();
   EXPECT_EQ(platform.GetNullPresenter().FrameCount(), 2);
   EXPECT_EQ(platform.WindowedShows(), 1);
@@ -205,8 +209,95 @@ TEST_F(EngineDisplayTest, LostSurfacesAreRestoredAndALostDeviceRebuildsTheDispla
 TEST_F(EngineDisplayTest, AFailedFlipIsLoggedWithTheWindowHandle) {
   Start({});
   platform.GetNullPresenter().SetFlipFailure("device busy");
+  engine->Invalidate(TRect{0, 0, 8, 8});
   Frame();
   EXPECT_TRUE(Logged("1TEngine.FlipSurface: Flip return device busy"));
+}
+
+// A scene of soft-edged sprites wandering over a background, painted only
+// where it changed and presented only where it was invalid, now and then a
+// frame in which nothing moves: after every frame the presented picture is
+// the scene drawn in full, byte for byte, and a frame without changes shows
+// nothing. Pixels changed outside the invalid rectangles are not copied.
+TEST_F(EngineDisplayTest, PresentingOnlyTheInvalidRectanglesShowsTheFullPicture) {
+  Start({});
+  NullPresenter& presenter = platform.GetNullPresenter();
+  ISurface* screen = engine->ScreenSurface();
+  const int w = screen->GetWidth();
+  const int h = screen->GetHeight();
+  ASSERT_GT(w, 0);
+
+  // The background is opaque, so it is copied: what lay under it before
+  // does not show through.
+  auto picture = [](int pw, int ph, bool alpha, auto colour) {
+    Ref<TSurface> s = MakeRef<TSurface>();
+    s->SetSize(pw, ph);
+    s->SetHasAlpha(alpha);
+    for (int y = 0; y < ph; ++y)
+      for (int x = 0; x < pw; ++x) s->SetPixel(x, y, colour(x, y));
+    return s;
+  };
+  Ref<TSurface> background = picture(w, h, false, [](int x, int y) {
+    return 0xFF000000u | uint32_t(x * 7 % 256) << 16 | uint32_t(y * 5 % 256) << 8 | uint32_t((x ^ y) & 0xFF);
+  });
+  // A disc with a clear corner and a soft rim.
+  Ref<TSurface> sprite = picture(37, 29, true, [](int x, int y) {
+    const int d = (x - 18) * (x - 18) + (y - 14) * (y - 14);
+    const uint32_t a = d > 196 ? 0 : d > 120 ? uint32_t(255 - d) : 255;
+    return a << 24 | uint32_t(x * 9) << 16 | uint32_t(y * 11) << 8 | 0x40u;
+  });
+  struct Mover {
+    int x, y, dx, dy;
+  };
+  std::vector<Mover> movers{{5, 7, 3, 2}, {300, 100, -4, 5}, {600, 400, -7, -3}, {100, 450, 6, -6}};
+  auto box = [&](const Mover& m) {
+    return TRect{m.x, m.y, m.x + sprite->GetWidth(), m.y + sprite->GetHeight()};
+  };
+  auto paint = [&](ISurface* s) {
+    s->Draw(background.get(), TRect{0, 0, w, h}, BlendMode::Normal, 255, TRect{0, 0, w, h});
+    for (const Mover& m : movers) s->Draw(sprite.get(), TRect{0, 0, 37, 29}, BlendMode::Normal, 255, box(m));
+  };
+  Game()->onPaint = [&](ISurface* s, int, int) { paint(s); };
+  engine->Invalidate(TRect{0, 0, w, h});
+  Frame();
+
+  Ref<TSurface> full = MakeRef<TSurface>();
+  full->SetSize(w, h);
+  full->SetHasAlpha(screen->GetHasAlpha());
+  for (int frame = 0; frame < 240; ++frame) {
+    const bool moves = frame % 5 != 4;
+    if (moves)
+      for (Mover& m : movers) {
+        engine->Invalidate(box(m));
+        m.x += m.dx;
+        m.y += m.dy;
+        if (m.x < -20 || m.x > w - 10) m.dx = -m.dx;
+        if (m.y < -20 || m.y > h - 10) m.dy = -m.dy;
+        engine->Invalidate(box(m));
+      }
+    const int shown = presenter.FrameCount();
+    Frame();
+    ASSERT_EQ(presenter.FrameCount(), shown + (moves ? 1 : 0)) << "frame " << frame;
+    paint(full.get());
+    const std::vector<uint8_t> want(full->GetScanLine(0), full->GetScanLine(0) + size_t(w) * h * 4);
+    const std::vector<uint8_t>& got = presenter.LastFrame();
+    ASSERT_EQ(got.size(), want.size());
+    const size_t diff = size_t(std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin());
+    ASSERT_EQ(diff, got.size()) << "frame " << frame << ": first difference at pixel (" << diff / 4 % w
+                                << ", " << diff / 4 / w << ")";
+  }
+
+  // A pixel changed behind the engine's back stays as it was shown until
+  // its area is invalidated.
+  const uint32_t before = FramePixel(w - 1, h - 1);
+  screen->SetPixel(w - 1, h - 1, ~before | 0xFF000000u);
+  engine->Invalidate(TRect{0, 0, 4, 4});
+  Frame();
+  EXPECT_EQ(FramePixel(w - 1, h - 1), before);
+  Game()->onPaint = nullptr;
+  engine->Invalidate(TRect{w - 4, h - 4, w, h});
+  Frame();
+  EXPECT_EQ(FramePixel(w - 1, h - 1), ~before & 0xFFFFFFu);
 }
 
 TEST_F(EngineDisplayTest, OverlayGoesOnThePresentedCopyOnly) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -101,7 +102,10 @@ class TTestGame : public virtual TAbstractObject, public IGame {
   }
   void Done() override { calls.push_back("Done"); }
   void Update(uint32_t d) override { updates.push_back(d); }
-  void Paint(ISurface*, int, int) override { ++paints; }
+  void Paint(ISurface* s, int x, int y) override {
+    ++paints;
+    if (onPaint) onPaint(s, x, y);
+  }
   bool MouseEvent(uint32_t m, TPoint p, uint64_t f) override {
     mouse.push_back({m, p, f});
     return consumeInput;
@@ -132,6 +136,8 @@ class TTestGame : public virtual TAbstractObject, public IGame {
   std::vector<Key> keys;
   std::vector<Mouse> mouse;
   std::vector<bool> focusChanges;
+  // What Paint draws, when a test gives it something to draw.
+  std::function<void(ISurface*, int, int)> onPaint;
   int paints = 0;
   int postUpdates = 0;
   bool consumeInput = false;
