@@ -12,6 +12,7 @@
 #include "engine/script_player.h"
 #include "engine/usage_stats.h"
 #include "framework/multi_languages.h"
+#include "framework/resource_reader.h"
 #include "platform/audio/audio_backend.h"
 #include "platform/os.h"
 #include "platform/trace_log.h"
@@ -146,6 +147,8 @@ int KalioMain(int argc, char** argv) {
     return 0;
   }
 
+  // The installed game's data is packed into data.rpk.
+  SetPackExtension(".rpk");
   const std::string startFolder = WithTrailingSlash(os::CurrentDirectory());
   EngineEnvironment& env = Environment();
   env.args = cl.args;
