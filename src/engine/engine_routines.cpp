@@ -163,10 +163,12 @@ int KalioMain(int argc, char** argv) {
   os::SetCurrentDirectory(appFolder);
 
   // The log goes beside the program; a system-wide install cannot write
-  // there, so its log goes to the player's folder.
+  // there, so its log goes to the player's folder. Each run starts a new
+  // log; the previous run's stays beside it as log.old.txt.
   auto chooseLogFile = [&] {
-    tracelog::SetFile(os::IsWritableDirectory(appFolder) ? appFolder + kLogFileName
-                                                         : PreferencesPath() + kLogFileName);
+    tracelog::SetFile(
+        os::IsWritableDirectory(appFolder) ? appFolder + kLogFileName : PreferencesPath() + kLogFileName,
+        true);
   };
   chooseLogFile();
   LoadStartupParams();
