@@ -208,8 +208,12 @@ int KalioMain(int argc, char** argv) {
     return 0;
   }
 
+  // Without a display SDL would run the game in a driver that shows nothing;
+  // the SDL platform refuses those unless SDL_VIDEODRIVER asks for them.
   std::unique_ptr<platform::IPlatform> platform =
-      cl.headless ? platform::CreateNullPlatform() : platform::CreateSdlPlatform();
+      cl.headless
+          ? platform::CreateNullPlatform()
+          : platform::CreateSdlPlatform(platform::SdlIdentity{kProductName, kDesktopName, kApplicationId});
   if (!platform) {
     std::fprintf(stderr, "%s: no display available (try --headless)\n", program.c_str());
     return 1;
@@ -217,9 +221,11 @@ int KalioMain(int argc, char** argv) {
   EngineDeps deps;
   deps.platform = platform.get();
   // A headless or muted run opens no sound device; the engine then runs
-  // silent.
+  // silent, as it does on a machine without one (where the player is told).
   std::unique_ptr<audio::IAudioBackend> audioOutput;
-  if (!cl.headless && !cl.mute) audioOutput = audio::CreateSdlAudioBackend();
+  if (!cl.headless && !cl.mute)
+    audioOutput = audio::CreateSdlAudioBackend(
+        [program] { std::fprintf(stderr, "%s: no sound device: playing without sound\n", program.c_str()); });
   deps.audio = audioOutput.get();
   std::unique_ptr<TScriptPlayer> player;
   if (!cl.scriptFile.empty()) {
