@@ -61,7 +61,10 @@ EngineEnvironment& Environment();
 
 // The application folder from the program's folder and the command line:
 // exactly the two arguments "-changepath" DIR select program folder + DIR
-// (lower-cased). Native form with a trailing '/'.
+// (lower-cased). Otherwise the program's folder when it holds the game data
+// (data\ or the data pack: a build, an unpacked copy), else the installed
+// layout's data folder (../../share/corvalindor/ from lib/corvalindor/) when
+// that holds it, else the program's folder. Native form with a trailing '/'.
 std::string ComputeApplicationFolder(const std::string& programFolder, const std::vector<std::string>& args);
 
 // The preferences folder: userDataFolder/Marrowlake/<name>/, falling back to
