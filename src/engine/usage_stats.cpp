@@ -34,8 +34,17 @@ std::string Stamp() {
 
 std::string FormatUsageLine(const std::string& stamp, const std::string& eventType, const std::string& text,
                             const std::string& reportName) {
-  std::string line = stamp + "\t" + Field(eventType) + "\t" + Field(text);
-  if (!reportName.empty()) line += "\t" + Field(reportName);
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about a
+  // literal put in front of a string.
+  std::string line = stamp;
+  line += '\t';
+  line += Field(eventType);
+  line += '\t';
+  line += Field(text);
+  if (!reportName.empty()) {
+    line += '\t';
+    line += Field(reportName);
+  }
   return line;
 }
 
