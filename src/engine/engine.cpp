@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "engine/engine_settings.h"
+#include "engine/image_decoders.h"
 #include "engine/resources.h"
 #include "engine/surface.h"
 #include "engine/usage_stats.h"
@@ -119,6 +120,7 @@ bool TEngine::Init(const std::string& gameFileName) {
     result = InitDirectX();
     if (result) {
       ApplyCaption();
+      ApplyWindowIcon();
       InitSound();
       result = LoadGame(gameFileName);
     }
@@ -165,6 +167,18 @@ bool TEngine::ApplyCaption() {
   } catch (const std::exception&) {
     return false;
   }
+}
+
+void TEngine::ApplyWindowIcon() {
+  std::string bytes;
+  if (!ReadResourceText(kWindowIconFile, bytes)) return;
+  DecodedImage icon;
+  std::string error;
+  if (!DecodePng(bytes, icon, error) || icon.channels != 4) {
+    WriteLog(std::string("TEngine.ApplyWindowIcon: ") + kWindowIconFile + ": " + error);
+    return;
+  }
+  platform_->SetWindowIcon(icon.pixels.data(), icon.width, icon.height);
 }
 
 void TEngine::InitSound() {

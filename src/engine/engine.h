@@ -195,6 +195,9 @@ class TEngine : public virtual TAbstractObject, public IEngine, public IResource
   bool CreateWnd();
   void DestroyWnd();
   bool ApplyCaption();
+  // Gives the window the program's icon (kWindowIconFile), when the data has
+  // one.
+  void ApplyWindowIcon();
   void InitSound();
   void ApplyDisplayParams();
   int64_t DefaultProcessing(platform::Message& message);

@@ -47,25 +47,41 @@ std::string ResolveAgainst(const std::string& folder, const std::string& path) {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
   CommandLine cl;
-  for (size_t i = 0; i < argv.size(); ++i) {
+  for (size_t i = 0; i < argv.size() && cl.error.empty(); ++i) {
     const std::string& a = argv[i];
-    if (a.rfind("--", 0) != 0) {
+    if (a.empty() || a[0] != '-') {
       cl.args.push_back(a);
       continue;
     }
     auto value = [&](std::string& target) {
       if (i + 1 >= argv.size()) {
         cl.error = "option " + a + " needs a value";
-        return;
+        return false;
       }
       target = argv[++i];
+      return true;
     };
-    if (a == "--help") {
+    const std::string original = Lower(a);
+    if (original == "-uninstall") {
+      cl.args.push_back(a);
+    } else if (original == "-changepath") {
+      // The folder follows, whatever it looks like.
+      cl.args.push_back(a);
+      if (i + 1 < argv.size()) cl.args.push_back(argv[++i]);
+    } else if (a == "--help" || a == "-h") {
       cl.help = true;
-    } else if (a == "--version") {
+    } else if (a == "--version" || a == "-v") {
       cl.version = true;
     } else if (a == "--headless") {
       cl.headless = true;
+    } else if (a == "--mute") {
+      cl.mute = true;
+    } else if (a == "--fullscreen" || a == "--window") {
+      const bool full = a == "--fullscreen";
+      if (cl.fullScreen && *cl.fullScreen != full)
+        cl.error = "--fullscreen and --window cannot be used together";
+      else
+        cl.fullScreen = full;
     } else if (a == "--datadir") {
       value(cl.dataDir);
     } else if (a == "--prefdir") {
@@ -74,25 +90,35 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
       value(cl.scriptFile);
     } else if (a == "--seed") {
       std::string s;
-      value(s);
+      if (!value(s)) continue;
       uint32_t seed = 0;
       auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), seed);
-      if (cl.error.empty() && (s.empty() || ec != std::errc() || ptr != s.data() + s.size()))
+      if (s.empty() || ec != std::errc() || ptr != s.data() + s.size())
         cl.error = "--seed needs a whole number";
       else
         cl.seed = seed;
     } else {
       cl.error = "unknown option " + a;
     }
-    if (!cl.error.empty()) break;
   }
   return cl;
 }
 
-std::string UsageText() {
-  return "usage: kalio [options] [-uninstall | -changepath DIR\\ | dd | d3d]\n"
-         "  --help          show this text\n"
-         "  --version       show the version\n"
+std::string ProgramName(const char* argv0) {
+  std::string name = argv0 != nullptr ? argv0 : "";
+  size_t slash = name.find_last_of('/');
+  if (slash != std::string::npos) name.erase(0, slash + 1);
+  return name.empty() ? "kalio" : name;
+}
+
+std::string UsageText(const std::string& program) {
+  return "usage: " + program +
+         " [options] [-uninstall | -changepath DIR\\ | dd | d3d]\n"
+         "  -h, --help      show this text\n"
+         "  -v, --version   show the version\n"
+         "  --fullscreen    play in full screen this time (the saved choice stays)\n"
+         "  --window        play in a window this time (the saved choice stays)\n"
+         "  --mute          play without sound (no sound device is opened)\n"
          "  --datadir DIR   the application folder (data and language files)\n"
          "  --prefdir DIR   the folder for the player's files\n"
          "  --headless      no window, no sound device, a fake clock\n"
@@ -146,10 +172,12 @@ std::string PrepareProcess(const CommandLine& cl) {
   os::SetCurrentDirectory(appFolder);
 
   // The log goes beside the program; a system-wide install cannot write
-  // there, so its log goes to the player's folder.
+  // there, so its log goes to the player's folder. Each run starts a new
+  // log; the previous run's stays beside it as log.old.txt.
   auto chooseLogFile = [&] {
-    tracelog::SetFile(os::IsWritableDirectory(appFolder) ? appFolder + kLogFileName
-                                                         : PreferencesPath() + kLogFileName);
+    tracelog::SetFile(
+        os::IsWritableDirectory(appFolder) ? appFolder + kLogFileName : PreferencesPath() + kLogFileName,
+        true);
   };
   chooseLogFile();
   // Packed data folders ship as "data.rpk".
@@ -167,13 +195,14 @@ std::string PrepareProcess(const CommandLine& cl) {
 
 int KalioMain(int argc, char** argv) {
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const std::string program = ProgramName(argc > 0 ? argv[0] : nullptr);
   CommandLine cl = ParseCommandLine(arguments);
   if (!cl.error.empty()) {
-    std::fprintf(stderr, "kalio: %s\n%s", cl.error.c_str(), UsageText().c_str());
+    std::fprintf(stderr, "%s: %s (try '%s --help')\n", program.c_str(), cl.error.c_str(), program.c_str());
     return 2;
   }
   if (cl.help) {
-    std::fputs(UsageText().c_str(), stdout);
+    std::fputs(UsageText(program).c_str(), stdout);
     return 0;
   }
   if (cl.version) {
@@ -194,23 +223,30 @@ int KalioMain(int argc, char** argv) {
   // of players over the other's: the second one is turned away.
   std::unique_ptr<os::FileLock> lock;
   if (os::FileLock::TryAcquire(prefsFolder + kLockFileName, lock) == os::FileLock::Result::Busy) {
-    std::fprintf(stderr, "kalio: the game is already running for this player folder (%s)\n",
+    std::fprintf(stderr, "%s: the game is already running for this player folder (%s)\n", program.c_str(),
                  prefsFolder.c_str());
     DestroyMultiLanguages();
     return 1;
   }
 
+  // Without a display SDL would run the game in a driver that shows nothing;
+  // the SDL platform refuses those unless SDL_VIDEODRIVER asks for them.
   std::unique_ptr<platform::IPlatform> platform =
-      cl.headless ? platform::CreateNullPlatform() : platform::CreateSdlPlatform();
+      cl.headless
+          ? platform::CreateNullPlatform()
+          : platform::CreateSdlPlatform(platform::SdlIdentity{kProductName, kDesktopName, kApplicationId});
   if (!platform) {
-    std::fprintf(stderr, "kalio: no display available (try --headless)\n");
+    std::fprintf(stderr, "%s: no display available (try --headless)\n", program.c_str());
     return 1;
   }
   EngineDeps deps;
   deps.platform = platform.get();
-  // A headless run opens no sound device; the engine then runs silent.
+  // A headless or muted run opens no sound device; the engine then runs
+  // silent, as it does on a machine without one (where the player is told).
   std::unique_ptr<audio::IAudioBackend> audioOutput;
-  if (!cl.headless) audioOutput = audio::CreateSdlAudioBackend();
+  if (!cl.headless && !cl.mute)
+    audioOutput = audio::CreateSdlAudioBackend(
+        [program] { std::fprintf(stderr, "%s: no sound device: playing without sound\n", program.c_str()); });
   deps.audio = audioOutput.get();
   std::unique_ptr<TScriptPlayer> player;
   if (!cl.scriptFile.empty()) {
@@ -227,17 +263,18 @@ int KalioMain(int argc, char** argv) {
     deps.scriptPlayer = player.get();
   }
   CreateGlobalOptions();
+  if (cl.fullScreen) SetOptionOverride("FullScreenMode", *cl.fullScreen ? "yes" : "no");
   const bool loaded = RunGame(deps);
   DestroyGlobalOptions();
   DestroyMultiLanguages();
   if (!loaded) {
-    std::fprintf(stderr, "kalio: the game could not be loaded from %s (see %s)\n", appFolder.c_str(),
-                 tracelog::File().c_str());
+    std::fprintf(stderr, "%s: the game could not be loaded from %s (see %s)\n", program.c_str(),
+                 appFolder.c_str(), tracelog::File().c_str());
     return 1;
   }
   if (player && player->Failed()) return 1;
   if (player && !player->Finished()) {
-    std::fprintf(stderr, "kalio: the game ended before the script %s ran to its end\n",
+    std::fprintf(stderr, "%s: the game ended before the script %s ran to its end\n", program.c_str(),
                  cl.scriptFile.c_str());
     return 1;
   }

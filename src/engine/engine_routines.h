@@ -13,21 +13,32 @@ namespace kalio {
 
 struct CommandLine {
   // Arguments in the original form ("-uninstall", "-changepath DIR", "dd",
-  // "d3d"), in order, without the "--" options.
+  // "d3d"), in order, without the options of our own.
   std::vector<std::string> args;
   std::string dataDir;
   std::string prefDir;
   std::string scriptFile;
   std::optional<uint32_t> seed;
+  // --fullscreen (true) or --window (false): the screen mode of this run,
+  // over the saved option, which stays as it is.
+  std::optional<bool> fullScreen;
   bool headless = false;
+  // --mute: no sound device is opened.
+  bool mute = false;
   bool help = false;
   bool version = false;
   // Not empty when the command line is wrong: the reason.
   std::string error;
 };
 
+// The arguments after the program name. "-h" and "-v" are "--help" and
+// "--version"; any other word starting with "-" that is neither one of our
+// options nor "-uninstall" / "-changepath" is an error.
 CommandLine ParseCommandLine(const std::vector<std::string>& argv);
-std::string UsageText();
+// The name the program was started by (the last part of argv[0]), for the
+// usage text and the messages: "kalio" when there is none.
+std::string ProgramName(const char* argv0);
+std::string UsageText(const std::string& program);
 
 // Prepares the process for a run with this command line: the arguments and
 // the seed, the application and preferences folders (the current directory

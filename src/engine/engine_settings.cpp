@@ -31,6 +31,13 @@ std::string Lower(std::string s) {
   return s;
 }
 
+// The data folder or the data pack (under the extension the reader uses, or
+// the shipped one).
+bool HoldsGameData(const std::string& folder) {
+  return os::DirectoryExists(folder + "data") || os::FileExists(folder + "data" + PackExtension()) ||
+         os::FileExists(folder + "data.rpk");
+}
+
 }  // namespace
 
 EngineEnvironment& Environment() {
@@ -40,7 +47,12 @@ EngineEnvironment& Environment() {
 
 std::string ComputeApplicationFolder(const std::string& programFolder, const std::vector<std::string>& args) {
   std::string folder = WithTrailingSlash(programFolder);
-  if (args.size() != 2 || Lower(args[0]) != "-changepath") return folder;
+  if (args.size() != 2 || Lower(args[0]) != "-changepath") {
+    if (HoldsGameData(folder)) return folder;
+    std::string installed =
+        WithTrailingSlash((fs::path(folder) / KALIO_INSTALLED_DATA_DIR).lexically_normal().string());
+    return HoldsGameData(installed) ? installed : folder;
+  }
   // The switch names a folder relative to the program's; it is lower-cased
   // as it always was, but on a case-sensitive file system the spelling given
   // is tried too.

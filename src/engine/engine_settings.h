@@ -17,6 +17,14 @@ inline constexpr const char* kGameDefinitionFile = "data\\ini\\Kalio.ini";
 inline constexpr const char* kStartupParamsFile = "data\\ini\\startupParams.ini";
 inline constexpr const char* kDefaultLanguageFile = "lang\\default.lng";
 inline constexpr const char* kWindowClassName = "MarrowlakeEngineWindow";
+// The names the desktop knows the program by: the installed command and the
+// window class (the launcher's StartupWMClass); the application id names the
+// launcher (packaging/<id>.desktop), its icon and the software-centre entry,
+// and is the Wayland application id.
+inline constexpr const char* kDesktopName = "corvalindor";
+inline constexpr const char* kApplicationId = "com.marrowlake.corvalindor";
+// The window's icon in the game data (a PNG with alpha).
+inline constexpr const char* kWindowIconFile = "data\\gfx\\icon.png";
 inline constexpr const char* kOptionsFileName = "options.dat";
 inline constexpr const char* kLogFileName = "log.txt";
 inline constexpr const char* kUsageStatsFileName = "stats.log";
@@ -55,7 +63,10 @@ EngineEnvironment& Environment();
 
 // The application folder from the program's folder and the command line:
 // exactly the two arguments "-changepath" DIR select program folder + DIR
-// (lower-cased). Native form with a trailing '/'.
+// (lower-cased). Otherwise the program's folder when it holds the game data
+// (data\ or the data pack: a build, an unpacked copy), else the installed
+// layout's data folder (../../share/corvalindor/ from lib/corvalindor/) when
+// that holds it, else the program's folder. Native form with a trailing '/'.
 std::string ComputeApplicationFolder(const std::string& programFolder, const std::vector<std::string>& args);
 
 // The preferences folder: userDataFolder/Marrowlake/<name>/, falling back to

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -20,6 +21,10 @@ class TGlobalOptions {
  public:
   bool Get(const std::string& name, std::string& value) {
     try {
+      if (auto it = overrides_.find(name); it != overrides_.end()) {
+        value = it->second;
+        return true;
+      }
       Load();
       Ref<IHierStorage> child = storage_->Root()->GetChild(name, 0);
       value = child ? child->GetText() : std::string();
@@ -29,8 +34,11 @@ class TGlobalOptions {
     }
   }
 
+  void Override(const std::string& name, const std::string& value) { overrides_[name] = value; }
+
   bool Set(const std::string& name, const std::string& value) {
     try {
+      overrides_.erase(name);
       Load();
       Ref<IHierStorage> root = storage_->Root();
       Ref<IHierStorage> child = root->GetChild(name, 0);
@@ -69,6 +77,8 @@ class TGlobalOptions {
   }
 
   Ref<IHierStorageRoot> storage_;
+  // Options of this run only; never written.
+  std::map<std::string, std::string> overrides_;
 };
 
 std::unique_ptr<TGlobalOptions>& Store() {
@@ -90,6 +100,12 @@ bool GetOption(const std::string& name, std::string& value) {
 
 bool SetOption(const std::string& name, const std::string& value) {
   return Store() ? Store()->Set(name, value) : false;
+}
+
+bool SetOptionOverride(const std::string& name, const std::string& value) {
+  if (!Store()) return false;
+  Store()->Override(name, value);
+  return true;
 }
 
 }  // namespace kalio

@@ -16,5 +16,10 @@ void DestroyGlobalOptions();
 bool GetOption(const std::string& name, std::string& value);
 // Sets the option and rewrites the whole file at once.
 bool SetOption(const std::string& name, const std::string& value);
+// For this run only (a command-line choice): GetOption answers `value` for
+// `name`, while the file keeps what it holds, until SetOption changes that
+// option (the player's own choice ends the override and is saved as usual).
+// False when the store does not exist.
+bool SetOptionOverride(const std::string& name, const std::string& value);
 
 }  // namespace kalio

@@ -89,7 +89,14 @@ std::optional<int64_t> RoundToInt64(double d) {
 }
 
 std::string Quoted(const Value& v) {
-  if (v.IsString()) return "'" + v.AsString() + "'";
+  if (v.IsString()) {
+    // Appended: GCC 12 warns falsely (-Wrestrict) about a literal put in
+    // front of a string.
+    std::string quoted(1, '\'');
+    quoted += v.AsString();
+    quoted += '\'';
+    return quoted;
+  }
   return std::string("a value of kind ") + Value::KindName(v.kind());
 }
 
@@ -148,13 +155,20 @@ std::string FormatFloat(double value) {
 
   std::string out = negative ? "-" : "";
   if (exponent < -4 || exponent > 14) {
+    // Appended piece by piece (see Quoted).
     out += digits[0];
-    if (digits.size() > 1) out += "." + digits.substr(1);
-    out += "E" + std::to_string(exponent);
+    if (digits.size() > 1) {
+      out += '.';
+      out.append(digits, 1);
+    }
+    out += 'E';
+    out += std::to_string(exponent);
     return out;
   }
   if (exponent < 0) {
-    out += "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+    out += "0.";
+    out.append(static_cast<size_t>(-exponent - 1), '0');
+    out += digits;
     return out;
   }
   size_t intLen = static_cast<size_t>(exponent) + 1;

@@ -135,6 +135,15 @@ constexpr CommandName kCommands[] = {
 // Coordinates travel in 16 bits of lParam.
 constexpr int kMaxCoordinate = 0xFFFF;
 
+// A word of the script in quotes, for messages. Built by appending: GCC 12
+// warns falsely (-Wrestrict) about a literal put in front of a string.
+std::string Quoted(std::string_view word) {
+  std::string quoted(1, '\'');
+  quoted.append(word);
+  quoted += '\'';
+  return quoted;
+}
+
 // Fills the command from its argument text; an empty result means success,
 // anything else is the reason it failed.
 std::string ParseArguments(std::string_view rest, ScriptCommand& cmd) {
@@ -147,7 +156,7 @@ std::string ParseArguments(std::string_view rest, ScriptCommand& cmd) {
     for (size_t i = 0; i < count; ++i) {
       int v = 0;
       if (!ParseNumber(args[i], maxValue, v))
-        return "'" + std::string(args[i]) + "' is not a number from 0 to " + std::to_string(maxValue);
+        return Quoted(args[i]) + " is not a number from 0 to " + std::to_string(maxValue);
       cmd.numbers.push_back(v);
     }
     return {};
@@ -170,7 +179,7 @@ std::string ParseArguments(std::string_view rest, ScriptCommand& cmd) {
       std::string err = numbers(2, kMaxCoordinate, 1);
       if (!err.empty() || args.size() == 2) return err;
       if (!ParseModifiers(args[2], cmd.mods) || cmd.mods.alt)
-        return "'" + std::string(args[2]) + "' is not Ctrl, Shift or Ctrl+Shift";
+        return Quoted(args[2]) + " is not Ctrl, Shift or Ctrl+Shift";
       return {};
     }
     case ScriptCommandKind::Drag:
@@ -178,7 +187,7 @@ std::string ParseArguments(std::string_view rest, ScriptCommand& cmd) {
     case ScriptCommandKind::Key: {
       if (args.size() != 1) return "key needs one key name, such as Enter or Ctrl+S";
       if (!ParseKeyChord(args[0], cmd.key)) return "unknown key '" + std::string(args[0]) + "'";
-      if (KeyMessages(cmd.key).empty()) return "'" + std::string(args[0]) + "' gives no message";
+      if (KeyMessages(cmd.key).empty()) return Quoted(args[0]) + " gives no message";
       return {};
     }
     case ScriptCommandKind::Type:

@@ -122,6 +122,10 @@ class IPlatform {
   // A number that identifies the window in log lines.
   virtual uint64_t WindowHandle() const = 0;
   virtual void SetWindowTitle(const std::string& utf8) = 0;
+  // The picture the desktop shows for the window (title bar, task switcher):
+  // width x height pixels of R, G, B, A bytes, rows top-down. Platforms
+  // without a desktop ignore it.
+  virtual void SetWindowIcon(const uint8_t* /*rgba*/, int /*width*/, int /*height*/) {}
   // Windowed mode with a client area of w x h (centred the first time).
   virtual void ShowWindowed(int width, int height) = 0;
   virtual void Minimize() = 0;
@@ -167,7 +171,28 @@ class IPlatform {
   virtual std::string GetClipboardText() { return {}; }
 };
 
-std::unique_ptr<IPlatform> CreateSdlPlatform();
+// Who the program is to the desktop, so that it shows the window with the
+// program's launcher and icon: SDL's application name (what the sound server
+// and the session show), the X11 window class (the .desktop file's
+// StartupWMClass) and the Wayland application id (the .desktop file's name).
+// Empty fields leave SDL's own choice; SDL_VIDEO_X11_WMCLASS and
+// SDL_VIDEO_WAYLAND_WMCLASS set by the user win.
+struct SdlIdentity {
+  std::string appName;
+  std::string windowClass;
+  std::string appId;
+};
+
+// The SDL platform with its video started, or nothing when there is no
+// display to show a window on (a log line says why): SDL's video does not
+// start, or it fell back to a driver that shows nothing (see
+// IsDisplayDriver).
+std::unique_ptr<IPlatform> CreateSdlPlatform(const SdlIdentity& identity = {});
+// Whether SDL's chosen video driver shows windows to someone. Without a
+// display SDL falls back to "offscreen" or "dummy", which draw nowhere:
+// those count only when `requested` (SDL_VIDEODRIVER, one name or a
+// comma-separated list) names them. Names are compared ignoring case.
+bool IsDisplayDriver(const std::string& chosen, const std::string& requested);
 std::unique_ptr<IPlatform> CreateNullPlatform();
 
 }  // namespace kalio::platform

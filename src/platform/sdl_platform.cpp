@@ -5,6 +5,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <string>
@@ -18,11 +20,24 @@
 namespace kalio::platform {
 namespace {
 
+std::string LowerAscii(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// What SDL reads when its video starts: the application name as a hint, the
+// window class and the Wayland id from the environment.
+void ApplyIdentity(const SdlIdentity& identity) {
+  if (!identity.appName.empty()) SDL_SetHint(SDL_HINT_APP_NAME, identity.appName.c_str());
+  if (!identity.windowClass.empty()) setenv("SDL_VIDEO_X11_WMCLASS", identity.windowClass.c_str(), 0);
+  if (!identity.appId.empty()) setenv("SDL_VIDEO_WAYLAND_WMCLASS", identity.appId.c_str(), 0);
+}
+
 class SdlPlatform : public IPlatform {
  public:
-  SdlPlatform() {
-    // Timer and events work before (and without) a window; video starts with
-    // the window.
+  explicit SdlPlatform(const SdlIdentity& identity) {
+    ApplyIdentity(identity);
+    // Timer and events work before (and without) a window.
     baseReady_ = SDL_InitSubSystem(SDL_INIT_TIMER | SDL_INIT_EVENTS) == 0;
     if (!baseReady_) WriteLog(std::string("SdlPlatform: SDL_InitSubSystem failed: ") + SDL_GetError());
   }
@@ -34,6 +49,18 @@ class SdlPlatform : public IPlatform {
   }
 
   bool IsHeadless() const override { return false; }
+
+  // Starts the video and refuses a driver that would show the game to no
+  // one.
+  bool StartDisplay() {
+    if (!EnsureVideo()) return false;
+    const char* chosen = SDL_GetCurrentVideoDriver();
+    const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    std::string driver = chosen != nullptr ? chosen : "";
+    if (IsDisplayDriver(driver, requested != nullptr ? requested : "")) return true;
+    WriteLog("SdlPlatform: no display: SDL chose the video driver \"" + driver + "\"");
+    return false;
+  }
 
   bool CreateWindow(const std::string& className, WindowProc proc) override {
     if (window_ != nullptr) return false;
@@ -85,6 +112,19 @@ class SdlPlatform : public IPlatform {
 
   void SetWindowTitle(const std::string& utf8) override {
     if (window_ != nullptr) SDL_SetWindowTitle(window_, utf8.c_str());
+  }
+
+  void SetWindowIcon(const uint8_t* rgba, int width, int height) override {
+    if (window_ == nullptr || rgba == nullptr || width <= 0 || height <= 0) return;
+    // SDL copies the pixels; the surface only borrows them for the call.
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), width, height, 32,
+                                                           width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (icon == nullptr) {
+      WriteLog(std::string("SdlPlatform.SetWindowIcon: ") + SDL_GetError());
+      return;
+    }
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
   }
 
   void ShowWindowed(int width, int height) override {
@@ -355,6 +395,25 @@ class SdlPlatform : public IPlatform {
 
 }  // namespace
 
-std::unique_ptr<IPlatform> CreateSdlPlatform() { return std::make_unique<SdlPlatform>(); }
+std::unique_ptr<IPlatform> CreateSdlPlatform(const SdlIdentity& identity) {
+  auto platform = std::make_unique<SdlPlatform>(identity);
+  if (!platform->StartDisplay()) return nullptr;
+  return platform;
+}
+
+bool IsDisplayDriver(const std::string& chosen, const std::string& requested) {
+  const std::string driver = LowerAscii(chosen);
+  if (driver.empty()) return false;
+  if (driver != "offscreen" && driver != "dummy") return true;
+  const std::string list = LowerAscii(requested);
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t comma = list.find(',', start);
+    if (comma == std::string::npos) comma = list.size();
+    if (list.compare(start, comma - start, driver) == 0) return true;
+    start = comma + 1;
+  }
+  return false;
+}
 
 }  // namespace kalio::platform

@@ -12,6 +12,9 @@ namespace {
 struct State {
   std::mutex mutex;
   std::string file;
+  // The file is this run's own: the previous run's log is still to be moved
+  // away before the first line.
+  bool rotatePending = false;
   std::function<void(const std::string&)> echo;
   std::function<void(std::string&, std::string&)> clock;
 };
@@ -76,10 +79,21 @@ std::string FormatLineLocked(State& s, const std::string& message, LogLevel leve
 
 }  // namespace
 
-void SetFile(const std::string& nativePath) {
+void SetFile(const std::string& nativePath, bool newPerRun) {
   State& s = GetState();
   std::lock_guard lock(s.mutex);
+  if (nativePath == s.file) return;
   s.file = nativePath;
+  s.rotatePending = newPerRun && !nativePath.empty();
+}
+
+std::string PreviousRunName(const std::string& nativePath) {
+  const size_t slash = nativePath.find_last_of('/');
+  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const size_t dot = nativePath.find_last_of('.');
+  // A leading dot (".log") starts the name, not an extension.
+  if (dot == std::string::npos || dot <= nameStart) return nativePath + ".old";
+  return nativePath.substr(0, dot) + ".old" + nativePath.substr(dot);
 }
 
 const std::string& File() { return GetState().file; }
@@ -112,6 +126,11 @@ void WriteLog(const std::string& message, LogLevel level) {
     std::string line = FormatLineLocked(s, message, level);
     if (s.echo) s.echo(line);
     if (s.file.empty()) return;
+    if (s.rotatePending) {
+      s.rotatePending = false;
+      // Nothing to move on the first run; a failure keeps appending.
+      std::rename(s.file.c_str(), PreviousRunName(s.file).c_str());
+    }
     // Open, append, flush and close for every line; retry the open once.
     std::FILE* f = std::fopen(s.file.c_str(), "ab");
     if (!f) f = std::fopen(s.file.c_str(), "ab");

@@ -16,7 +16,14 @@ void WriteLog(const std::string& message, LogLevel level = LogLevel::Plain);
 namespace tracelog {
 
 // Where lines go: the file (native path). Empty switches file output off.
-void SetFile(const std::string& nativePath);
+// With `newPerRun` the file is the log of this run only: before the first
+// line the process writes there, the file a previous run left is moved to
+// PreviousRunName (replacing an older one), so the log keeps two runs and
+// never grows from run to run. Setting the same file again changes nothing.
+void SetFile(const std::string& nativePath, bool newPerRun = false);
+// Where a run's log goes when the next run starts: "log.txt" becomes
+// "log.old.txt" (".old" before the extension, or at the end without one).
+std::string PreviousRunName(const std::string& nativePath);
 const std::string& File();
 // Copies every finished line (without line break) to the echo sink, if any
 // (the console in debug runs, a capture in tests).

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The game started headless on an empty application folder logs its start-up
-# and shutdown in order, exactly once, and fails with one line on stderr; "-uninstall" never starts the
-# engine; unknown "--" options are refused with exit code 2.
+# and shutdown in order, exactly once, and fails with one line on stderr;
+# "-uninstall" never starts the engine; unknown options are refused with
+# exit code 2.
 set -euo pipefail
 kalio="$1"
 work="$(mktemp -d)"
@@ -46,12 +47,12 @@ rm -f "$log"
 if [[ -f "$log" ]] && grep -q "TEngine.Init" "$log"; then echo "-uninstall started the engine"; exit 1; fi
 grep -q $'\tuninstall\t' "$work/prefs/stats.log" || { echo "no uninstall event"; exit 1; }
 
-# Unknown long options: usage and exit code 2.
+# Unknown long options: a pointer to --help and exit code 2.
 set +e
 "$kalio" --no-such-option >/dev/null 2>"$work/err"
 rc=$?
 set -e
 [[ "$rc" == 2 ]] || { echo "unknown option gave exit code $rc"; exit 1; }
-grep -q "usage:" "$work/err" || { echo "no usage text"; exit 1; }
+grep -q -- "--help" "$work/err" || { echo "no pointer to --help"; exit 1; }
 "$kalio" --version | grep -q "Corvalindor" || { echo "--version"; exit 1; }
 echo "1 passed, 0 failed"

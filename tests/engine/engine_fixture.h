@@ -35,6 +35,11 @@ class RecordingPlatform : public platform::IPlatform, public platform::IPresente
   bool HasWindow() const override { return window_; }
   uint64_t WindowHandle() const override { return 4242; }
   void SetWindowTitle(const std::string& t) override { title = t; }
+  void SetWindowIcon(const uint8_t* rgba, int w, int h) override {
+    iconWidth = w;
+    iconHeight = h;
+    iconPixels.assign(rgba, rgba + static_cast<size_t>(w) * h * 4);
+  }
   void ShowWindowed(int w, int h) override {
     shownWidth = w;
     shownHeight = h;
@@ -85,6 +90,9 @@ class RecordingPlatform : public platform::IPlatform, public platform::IPresente
   platform::Point cursor;
   int64_t hitTestResult = platform::HTCLIENT;
   std::string title;
+  int iconWidth = 0;
+  int iconHeight = 0;
+  std::vector<uint8_t> iconPixels;
   int shownWidth = 0;
   int shownHeight = 0;
 

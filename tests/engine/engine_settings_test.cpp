@@ -31,6 +31,29 @@ TEST(ApplicationFolderTest, ChangePathNeedsExactlyTwoArguments) {
   EXPECT_EQ(ComputeApplicationFolder(app.Path(), {"dd", "data2\\"}), app.Path());
 }
 
+TEST(ApplicationFolderTest, AnInstalledGameFindsItsDataUnderShare) {
+  testing::TempAppFolder root;
+  const std::string prefix = root.Path() + "prefix/";
+  const std::string program = prefix + "lib/corvalindor/";
+  const std::string shared = prefix + "share/corvalindor/";
+  fs::create_directories(program);
+  fs::create_directories(shared);
+  // Without data anywhere the program's folder stays the application folder.
+  EXPECT_EQ(ComputeApplicationFolder(program, {}), program);
+  std::ofstream(shared + "data.rpk") << "pack";
+  EXPECT_EQ(ComputeApplicationFolder(program, {}), shared);
+  EXPECT_EQ(ComputeApplicationFolder(prefix + "lib/corvalindor", {}), shared);
+  // -changepath stays relative to the program's folder.
+  fs::create_directories(program + "data2");
+  EXPECT_EQ(ComputeApplicationFolder(program, {"-changepath", "data2\\"}), program + "data2/");
+  // Data beside the program (a build, an unpacked copy) wins, loose or packed.
+  fs::create_directories(program + "data");
+  EXPECT_EQ(ComputeApplicationFolder(program, {}), program);
+  fs::remove(program + "data");
+  std::ofstream(program + "data.rpk") << "pack";
+  EXPECT_EQ(ComputeApplicationFolder(program, {}), program);
+}
+
 TEST(PreferencesFolderTest, MakerAndProgramFoldersWithFallbacks) {
   testing::TempAppFolder app;
   std::string data = app.Path() + "xdg";

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/engine_fixture.h"
 #include "engine/engine_settings.h"
+#include "engine/png_writer.h"
 #include "platform/audio/fake_audio_backend.h"
 #include "platform/os.h"
 #include "platform/trace_log.h"
@@ -46,6 +49,28 @@ TEST_F(EngineTest, InitLogsInOrderAndLoadsTheGameThroughTheRegistry) {
   EXPECT_EQ(seen, expected);
   EXPECT_EQ(log[1].rfind("System version ", 0), 0u);
   EXPECT_EQ(platform.title, "Corvalindor");
+}
+
+TEST_F(EngineTest, TheWindowGetsTheIconOfTheData) {
+  // Without an icon in the data the window keeps the desktop's default.
+  ASSERT_TRUE(engine->Init(kGameDefinitionFile));
+  EXPECT_EQ(platform.iconWidth, 0);
+  engine->Done();
+
+  std::vector<uint8_t> rgba(3 * 2 * 4, 0);
+  rgba[0] = 0xC0;  // the top-left pixel: opaque red-ish
+  rgba[3] = 0xFF;
+  std::filesystem::create_directories(app.Path() + "data/gfx");
+  std::string error;
+  ASSERT_TRUE(WriteRgbaPng(app.Path() + "data/gfx/icon.png", 3, 2, rgba, error)) << error;
+  EngineDeps deps;
+  deps.platform = &platform;
+  deps.audio = &audio;
+  engine = MakeRef<TEngine>(deps);
+  ASSERT_TRUE(engine->Init(kGameDefinitionFile));
+  EXPECT_EQ(platform.iconWidth, 3);
+  EXPECT_EQ(platform.iconHeight, 2);
+  EXPECT_EQ(platform.iconPixels, rgba);
 }
 
 TEST_F(EngineTest, FailedLoadShutsDownOnceAndLogsOnlyAPreview) {

@@ -58,11 +58,37 @@ TEST_F(GlobalOptionsTest, AFileUnderAnotherKeyReadsAsEmptyAndIsReplaced) {
   EXPECT_NE(plain.find("<SoundVolume>20</SoundVolume>"), std::string::npos);
 }
 
+TEST_F(GlobalOptionsTest, AnOverrideIsAnsweredButNeverWrittenUntilThePlayerChangesTheOption) {
+  ASSERT_TRUE(SetOption("FullScreenMode", "no"));
+  ASSERT_TRUE(SetOptionOverride("FullScreenMode", "yes"));
+  std::string value;
+  ASSERT_TRUE(GetOption("FullScreenMode", value));
+  EXPECT_EQ(value, "yes");
+  // Saving another option rewrites the file with the saved value, not the
+  // override's.
+  ASSERT_TRUE(SetOption("MusicVolume", "45"));
+  std::string plain = CipherDecode(FileText(), kDefaultOptionsKey);
+  EXPECT_NE(plain.find("<FullScreenMode>no</FullScreenMode>"), std::string::npos) << plain;
+  ASSERT_TRUE(GetOption("FullScreenMode", value));
+  EXPECT_EQ(value, "yes");
+  // The next run sees the saved value.
+  DestroyGlobalOptions();
+  CreateGlobalOptions();
+  ASSERT_TRUE(GetOption("FullScreenMode", value));
+  EXPECT_EQ(value, "no");
+  // A change made while the override holds ends it and is saved.
+  ASSERT_TRUE(SetOptionOverride("FullScreenMode", "yes"));
+  ASSERT_TRUE(SetOption("FullScreenMode", "no"));
+  ASSERT_TRUE(GetOption("FullScreenMode", value));
+  EXPECT_EQ(value, "no");
+}
+
 TEST(GlobalOptionsLifetimeTest, NoStoreAnswersFalse) {
   DestroyGlobalOptions();
   std::string value;
   EXPECT_FALSE(GetOption("x", value));
   EXPECT_FALSE(SetOption("x", "1"));
+  EXPECT_FALSE(SetOptionOverride("x", "1"));
 }
 
 }  // namespace

@@ -29,6 +29,32 @@ TEST(SdlPresenter, LetterboxKeepsTheAspectCentred) {
   }
 }
 
+TEST(SdlPlatform, DriversThatShowNothingCountOnlyWhenAskedFor) {
+  struct Case {
+    const char* chosen;
+    const char* requested;
+    bool display;
+  } cases[] = {
+      {"x11", "", true},
+      {"wayland", "", true},
+      {"KMSDRM", "", true},
+      {"x11", "dummy", true},
+      // SDL's fallbacks without a display.
+      {"offscreen", "", false},
+      {"dummy", "", false},
+      {"dummy", "x11", false},
+      {"dummy", "dummyish", false},
+      // Asked for by the user (tests, screenshots).
+      {"dummy", "dummy", true},
+      {"offscreen", "OFFSCREEN", true},
+      {"dummy", "x11,dummy", true},
+      {"offscreen", "wayland,offscreen,x11", true},
+      {"", "", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(IsDisplayDriver(c.chosen, c.requested), c.display) << c.chosen << " / " << c.requested;
+}
+
 TEST(SdlPlatform, WindowLifecycleOnTheDummyDriver) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   auto platform = CreateSdlPlatform();

@@ -61,6 +61,50 @@ TEST_F(TraceLogTest, AppendsInOrder) {
   EXPECT_EQ(Contents(), "2009-04-17 20:15:03:042 - first\n2009-04-17 20:15:03:042 - second\n");
 }
 
+TEST(TraceLogFileTest, PreviousRunName) {
+  struct Case {
+    std::string path, previous;
+  } cases[] = {
+      {"/a/log.txt", "/a/log.old.txt"},
+      {"log.txt", "log.old.txt"},
+      {"/a.b/log", "/a.b/log.old"},
+      {"/a/.log", "/a/.log.old"},
+      {"/a/log.tar.txt", "/a/log.tar.old.txt"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(tracelog::PreviousRunName(c.path), c.previous) << c.path;
+}
+
+TEST_F(TraceLogTest, ALogOfItsOwnPerRunKeepsThePreviousRunAndNoMore) {
+  tracelog::SetFile("");
+  const std::string old = tracelog::PreviousRunName(path);
+  auto read = [](const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  };
+  auto line = [](const char* message) { return "2009-04-17 20:15:03:042 - " + std::string(message) + "\n"; };
+  std::ofstream(path, std::ios::binary) << line("run 1");
+
+  // Run 2: the file moves away at the first line, not before.
+  tracelog::SetFile(path, true);
+  EXPECT_EQ(Contents(), line("run 1"));
+  WriteLog("run 2a");
+  // Choosing the same file again (the start-up code does) moves nothing.
+  tracelog::SetFile(path, true);
+  WriteLog("run 2b");
+  EXPECT_EQ(Contents(), line("run 2a") + line("run 2b"));
+  EXPECT_EQ(read(old), line("run 1"));
+
+  // Run 3: run 1 is gone, however many runs come.
+  tracelog::SetFile("");
+  tracelog::SetFile(path, true);
+  WriteLog("run 3");
+  EXPECT_EQ(Contents(), line("run 3"));
+  EXPECT_EQ(read(old), line("run 2a") + line("run 2b"));
+  std::remove(old.c_str());
+}
+
 TEST_F(TraceLogTest, UnwritableFileIsSilentlyIgnored) {
   tracelog::SetFile("/nonexistent-dir/log.txt");
   WriteLog("lost");  // must neither throw nor crash

@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace kalio::audio {
@@ -201,6 +202,8 @@ class IAudioBackend {
 };
 
 // The SDL2 backend (44100 Hz stereo float device, our own mixer).
-std::unique_ptr<IAudioBackend> CreateSdlAudioBackend();
+// `onNoDevice`, when given, is called the first time Init finds no device to
+// open (the player is told once that the game plays silent).
+std::unique_ptr<IAudioBackend> CreateSdlAudioBackend(std::function<void()> onNoDevice = {});
 
 }  // namespace kalio::audio

@@ -4,7 +4,9 @@
 
 namespace kalio::audio {
 
-std::unique_ptr<IAudioBackend> CreateSdlAudioBackend() { return std::make_unique<SdlAudioBackend>(); }
+std::unique_ptr<IAudioBackend> CreateSdlAudioBackend(std::function<void()> onNoDevice) {
+  return std::make_unique<SdlAudioBackend>(std::move(onNoDevice));
+}
 
 SdlAudioBackend::~SdlAudioBackend() { CloseDevice(); }
 
@@ -18,10 +20,7 @@ bool SdlAudioBackend::Init() {
     AudioMixer::Init();  // reports kAudioErrorAlready
     return false;
   }
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    SetError(kAudioErrorNoDevice);
-    return false;
-  }
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return NoDevice();
   SDL_AudioSpec want{};
   want.freq = kOutputRate;
   want.format = AUDIO_F32SYS;
@@ -35,12 +34,21 @@ bool SdlAudioBackend::Init() {
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device_ == 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    SetError(kAudioErrorNoDevice);
-    return false;
+    return NoDevice();
   }
   AudioMixer::Init();
   SDL_PauseAudioDevice(device_, 0);
   return true;
+}
+
+bool SdlAudioBackend::NoDevice() {
+  SetError(kAudioErrorNoDevice);
+  // Told once: the notice is dropped after its first call.
+  if (std::function<void()> notice = std::move(onNoDevice_)) {
+    onNoDevice_ = nullptr;
+    notice();
+  }
+  return false;
 }
 
 void SdlAudioBackend::CloseDevice() {

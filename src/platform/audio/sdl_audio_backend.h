@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/audio/audio_mixer.h"
 
@@ -11,6 +12,7 @@ namespace kalio::audio {
 class SdlAudioBackend final : public AudioMixer {
  public:
   SdlAudioBackend() = default;
+  explicit SdlAudioBackend(std::function<void()> onNoDevice) : onNoDevice_(std::move(onNoDevice)) {}
   ~SdlAudioBackend() override;
 
   // Opens the default output device and starts it. Without one (no sound
@@ -24,8 +26,10 @@ class SdlAudioBackend final : public AudioMixer {
  private:
   static void Callback(void* user, uint8_t* stream, int length);
   void CloseDevice();
+  bool NoDevice();
 
   uint32_t device_ = 0;
+  std::function<void()> onNoDevice_;
 };
 
 }  // namespace kalio::audio

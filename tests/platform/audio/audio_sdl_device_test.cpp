@@ -113,9 +113,13 @@ TEST(AudioSdlDevice, PlaysWavOggAndModuleWithSlidesAndPauses) {
 
 TEST(AudioSdlDevice, WithoutADeviceInitFailsAndNothingPlays) {
   ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
-  auto b = CreateSdlAudioBackend();
+  int notices = 0;
+  auto b = CreateSdlAudioBackend([&notices] { ++notices; });
   EXPECT_FALSE(b->Init());
   EXPECT_EQ(b->ErrorGetCode(), kAudioErrorNoDevice);
+  // The player is told once, however often the device is tried.
+  EXPECT_FALSE(b->Init());
+  EXPECT_EQ(notices, 1);
   const auto wav = testdata::SineWav(50);
   EXPECT_EQ(b->SampleLoad(wav.data(), wav.size(), 1, 0), 0u);
   EXPECT_EQ(b->ErrorGetCode(), kAudioErrorInit);
