@@ -153,7 +153,8 @@ check "set-aside lists untouched by a normal start" "not a player list|damaged a
 # while the first runs; the first copy's player is kept, and a later start
 # adds its own. A headless game runs as fast as it can, so the first copy is
 # held at start-up (its script comes through a pipe) while the second tries.
-cat >"$work/long.script" <<'SCRIPT'
+another_player() {  # name: a script that adds a player on a later start
+  cat <<SCRIPT
 wait 9000
 expect-screen GS_Splash
 clickwidget window:/button_play
@@ -164,12 +165,15 @@ wait 800
 clickwidget window:/button_create
 wait 800
 expect-screen GS_NewUser
-type Xena
+type $1
 key Enter
 wait 1500
 expect-screen GS_Main
 quit
 SCRIPT
+}
+another_player Xena >"$work/long.script"
+another_player Yuri >"$work/yuri.script"
 mkfifo "$work/held.script"
 "$kalio" --headless --datadir "$app" --prefdir "$prefs" --script "$work/held.script" >"$work/first.out" 2>&1 &
 first=$!
@@ -185,22 +189,6 @@ cat "$work/long.script" >"$work/held.script"
 wait "$first"
 check "first copy exit" "0" "$?"
 check "first copy's player kept" "yes" "$(users "$prefs" | grep -q 'name="Xena"' && echo yes)"
-cat >"$work/yuri.script" <<'SCRIPT'
-wait 9000
-expect-screen GS_Splash
-clickwidget window:/button_play
-wait 1500
-expect-screen GS_Main
-clickwidget window:/button_profiles
-wait 800
-clickwidget window:/button_create
-wait 800
-type Yuri
-key Enter
-wait 1500
-expect-screen GS_Main
-quit
-SCRIPT
 play "a later start" yuri.script --prefdir "$prefs"
 check "both players kept" "yes yes" \
   "$(users "$prefs" | grep -q 'name="Xena"' && echo yes) $(users "$prefs" | grep -q 'name="Yuri"' && echo yes)"
