@@ -121,6 +121,11 @@ if has xvfb-run && has xprop; then
   printf 'wait 3000\nquit\n' >"$WORK/short.script"
   XDG_DATA_HOME="$WORK/xdg" WORK="$WORK" PREFIX="$PREFIX" xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     unset SDL_VIDEODRIVER WAYLAND_DISPLAY
+    # Under a display SDL opens the desktop bus, whose library keeps
+    # allocations it never frees; the leak checker (sanitizer builds) cannot
+    # tell them from ours in system code without frame pointers, so it is off
+    # for this one run. Every headless run keeps it on.
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
     "$PREFIX/bin/corvalindor" --mute --window --script "$WORK/short.script" >"$WORK/window.log" 2>&1 &
     game=$!
     for _ in $(seq 50); do
