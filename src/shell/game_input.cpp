@@ -117,8 +117,8 @@ void TGame::RequestScreenshot(bool plain) {
   screenshotRequested_ = true;
   plainScreenshot_ = plain;
   // The picture is taken while the game paints, and a still screen paints
-  // nothing: the whole screen is repainted for it.
-  if (engine_) engine_->Invalidate(TRect{0, 0, 1 << 20, 1 << 20});
+  // nothing: the whole game area is repainted for it.
+  if (engine_) engine_->Invalidate(GameArea());
 }
 
 bool TGame::ToggleSetting(const std::string& name) {

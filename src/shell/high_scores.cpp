@@ -309,14 +309,14 @@ void THighScores::LoadHighScores(IEngine* engine, bool fromApplicationFolder) {
   bool ownThere = std::filesystem::exists(own, ec) || std::filesystem::exists(own + ".bak", ec);
   PlayerFileResult file;
   if (ownThere && !fromApplicationFolder) {
-    file = LoadPlayerFile(engine, own, Environment().highScoresKey, "highscores", kLog);
+    file = LoadPlayerFile(own, Environment().highScoresKey, "highscores", kLog);
     saveMode_ = file.save;
   }
   if (!file.root) {
     // The shipped table is read-only: its failures never mark the own file.
     std::string shipped = engine->GetApplicationPath() + kHighScoresFile;
     if (!std::filesystem::exists(shipped, ec)) return;
-    file = LoadPlayerFile(engine, shipped, Environment().highScoresKey, "highscores", kLog);
+    file = LoadPlayerFile(shipped, Environment().highScoresKey, "highscores", kLog);
   }
   if (file.root) Load(file.root.get());
 }

@@ -152,8 +152,8 @@ void TLevelRecords::LoadLevelRecords(IEngine* engine) {
   bool own = std::filesystem::exists(path, ec) || std::filesystem::exists(path + ".bak", ec);
   if (!own) path = engine->GetApplicationPath() + kRecordsFile;
   if (!std::filesystem::exists(path, ec) && !own) return;
-  PlayerFileResult file = LoadPlayerFile(engine, path, Environment().recordsKey, kRecordsRoot,
-                                         " TLevelRecords.LoadLevelRecords: ");
+  PlayerFileResult file =
+      LoadPlayerFile(path, Environment().recordsKey, kRecordsRoot, " TLevelRecords.LoadLevelRecords: ");
   // The shipped copy is read-only: its failures never mark the own file.
   if (own) saveMode_ = file.save;
   if (file.root) Load(file.root.get());

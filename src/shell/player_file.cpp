@@ -55,8 +55,8 @@ ReadOutcome ReadDocument(const std::string& path, const std::string& key, const 
 
 }  // namespace
 
-PlayerFileResult LoadPlayerFile(IEngine*, const std::string& path, const std::string& key,
-                                const std::string& rootName, const std::string& logPrefix) {
+PlayerFileResult LoadPlayerFile(const std::string& path, const std::string& key, const std::string& rootName,
+                                const std::string& logPrefix) {
   PlayerFileResult result;
   std::string reason;
   const ReadOutcome outcome = ReadDocument(path, key, rootName, result.root, reason);

@@ -40,8 +40,8 @@ struct PlayerFileResult {
 // path: native file name. Reads path, or its ".bak" when path is missing,
 // damaged or unreadable; failures are logged as logPrefix + "Exception: " +
 // reason.
-PlayerFileResult LoadPlayerFile(IEngine* engine, const std::string& path, const std::string& key,
-                                const std::string& rootName, const std::string& logPrefix);
+PlayerFileResult LoadPlayerFile(const std::string& path, const std::string& key, const std::string& rootName,
+                                const std::string& logPrefix);
 
 // Writes text (encrypted with key when not empty) to fileName in the
 // preferences folder through the engine, treating the file it replaces as

@@ -114,8 +114,8 @@ void TUserProfileCollection::LoadUserProfiles(IEngine* engine) {
   if (!std::filesystem::exists(path, ec) && !std::filesystem::exists(path + ".bak", ec)) return;
   WriteLog("TUserProfileCollection.LoadUserProfiles: LoadCryptFile");
   WriteLog("TUserProfileCollection.LoadUserProfiles: CreateStorageFromUTF8");
-  PlayerFileResult file = LoadPlayerFile(engine, path, Environment().usersKey, kUsersRoot,
-                                         " TUserProfileCollection.LoadUserProfiles: ");
+  PlayerFileResult file =
+      LoadPlayerFile(path, Environment().usersKey, kUsersRoot, " TUserProfileCollection.LoadUserProfiles: ");
   saveMode_ = file.save;
   if (!file.root) return;
   WriteLog("TUserProfileCollection.LoadUserProfiles: Load(RootStorage)");

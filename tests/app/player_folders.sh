@@ -33,18 +33,18 @@ scores() {  # prefs folder: the decrypted high-score table
   "$tool" decrypt --key "$(key highscores_key)" "$1/highscores.dat" 2>/dev/null
 }
 
-cat >"$work/first.script" <<'SCRIPT'
-wait 1500
-expect-screen GS_SplashLogos
-wait 7500
-expect-screen GS_Splash
-clickwidget window:/button_play
-wait 1500
-expect-screen GS_NewUser
-type Ada
-key Enter
-wait 1500
-expect-screen GS_Main
+# Later starts skip the logos: past the loading screen, then SCREEN comes up.
+past_loading() {  # screen
+  printf 'wait 9000\nexpect-screen GS_Splash\nclickwidget window:/button_play\nwait 1500\nexpect-screen %s\n' "$1"
+}
+new_player() {  # name: typed into the name prompt, then the main menu
+  printf 'type %s\nkey Enter\nwait 1500\nexpect-screen GS_Main\n' "$1"
+}
+{
+  printf 'wait 1500\nexpect-screen GS_SplashLogos\nwait 7500\nexpect-screen GS_Splash\n'
+  printf 'clickwidget window:/button_play\nwait 1500\nexpect-screen GS_NewUser\n'
+  new_player Ada
+  cat <<'SCRIPT'
 clickwidget window:/button_options
 wait 800
 expect-screen GS_Options
@@ -66,34 +66,10 @@ wait 800
 expect-screen GS_Main
 quit
 SCRIPT
-cat >"$work/again.script" <<'SCRIPT'
-wait 9000
-expect-screen GS_Splash
-clickwidget window:/button_play
-wait 1500
-expect-screen GS_Main
-quit
-SCRIPT
-cat >"$work/prompt.script" <<'SCRIPT'
-wait 9000
-expect-screen GS_Splash
-clickwidget window:/button_play
-wait 1500
-expect-screen GS_NewUser
-quit
-SCRIPT
-cat >"$work/newname.script" <<'SCRIPT'
-wait 9000
-expect-screen GS_Splash
-clickwidget window:/button_play
-wait 1500
-expect-screen GS_NewUser
-type Cy
-key Enter
-wait 1500
-expect-screen GS_Main
-quit
-SCRIPT
+} >"$work/first.script"
+{ past_loading GS_Main; echo quit; } >"$work/again.script"
+{ past_loading GS_NewUser; echo quit; } >"$work/prompt.script"
+{ past_loading GS_NewUser; new_player Cy; echo quit; } >"$work/newname.script"
 
 play() {  # label script [kalio options...]: one headless start
   local label="$1" script="$2"
@@ -154,23 +130,11 @@ check "set-aside lists untouched by a normal start" "not a player list|damaged a
 # adds its own. A headless game runs as fast as it can, so the first copy is
 # held at start-up (its script comes through a pipe) while the second tries.
 another_player() {  # name: a script that adds a player on a later start
-  cat <<SCRIPT
-wait 9000
-expect-screen GS_Splash
-clickwidget window:/button_play
-wait 1500
-expect-screen GS_Main
-clickwidget window:/button_profiles
-wait 800
-clickwidget window:/button_create
-wait 800
-expect-screen GS_NewUser
-type $1
-key Enter
-wait 1500
-expect-screen GS_Main
-quit
-SCRIPT
+  past_loading GS_Main
+  printf 'clickwidget window:/button_profiles\nwait 800\nclickwidget window:/button_create\nwait 800\n'
+  printf 'expect-screen GS_NewUser\n'
+  new_player "$1"
+  echo quit
 }
 another_player Xena >"$work/long.script"
 another_player Yuri >"$work/yuri.script"
@@ -206,22 +170,11 @@ chmod 755 "$app"
 shared="$work/shared"
 mkdir -p "$shared"
 [[ "$(id -u)" == 0 ]] && chown nobody "$shared"
-cat >"$work/shot.script" <<'SCRIPT'
-wait 9000
-expect-screen GS_Splash
-clickwidget window:/button_play
-wait 1500
-expect-screen GS_NewUser
-type Ada
-key Enter
-wait 1500
-expect-screen GS_Main
-key Alt+S
-wait 500
-key Alt+D
-wait 500
-quit
-SCRIPT
+{
+  past_loading GS_NewUser
+  new_player Ada
+  printf 'key Alt+S\nwait 500\nkey Alt+D\nwait 500\nquit\n'
+} >"$work/shot.script"
 chmod a+r "$work"/*.script
 (cd "$shared" && as_player "$kalio" --headless --datadir "$app" --prefdir "$shared" \
   --script "$work/shot.script" >"$work/out" 2>&1)
