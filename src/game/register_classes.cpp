@@ -2,6 +2,7 @@
 
 #include "framework/class_registry.h"
 #include "game/kalio_game_screen_main.h"
+#include "game/stations/stations_classes.h"
 #include "shell/register_classes.h"
 
 namespace kalio {
@@ -16,6 +17,7 @@ void RegisterGameClasses() {
       "KalioGameScreenMain",
       {.screens = {TKalioGameScreenMain::kNewUserScreen, TKalioGameScreenMain::kHighScoresScreen},
        .optionalScreens = {TKalioGameScreenMain::kMapScreen}});
+  RegisterStationClasses();
 }
 
 }  // namespace kalio

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace kalio {
+
+// Registers the type names of the stations' family: the animation pool,
+// the tool stations and the trinket manager.
+void RegisterStationClasses();
+
+}  // namespace kalio
