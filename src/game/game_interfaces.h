@@ -8,6 +8,8 @@
 
 #include "framework/abstract_object.h"
 #include "framework/params.h"
+#include "shell/kalio_game_screen_high_scores.h"
+#include "widgets/widget_factories.h"
 #include "widgets/widget_interfaces.h"
 
 namespace kalio {
@@ -17,6 +19,218 @@ namespace kalio {
 // (Implemented in defs/.)
 // ---------------------------------------------------------------------------
 
+// ---- Path graphs: named points joined by straight segments ----------------
+
+// A named point of a salon ("spot": "name", "posx", "posy", "z").
+class ISpot : public virtual INamedObject {
+ public:
+  virtual void SetAll(const std::string& name, int x, int y, int z) = 0;
+  virtual int GetX() const = 0;
+  virtual void SetX(int x) = 0;
+  virtual int GetY() const = 0;
+  virtual void SetY(int y) = 0;
+  virtual int GetZ() const = 0;
+  virtual void SetZ(int z) = 0;
+};
+
+// A spot of a path graph: its edges are parameters named by the neighbour,
+// each holding the segment's length in whole pixels. Every segment is in the
+// edge lists of both of its ends.
+class IGraphSpot : public virtual ISpot {
+ public:
+  virtual Ref<IParamCollection> GetEdges() const = 0;
+};
+
+// Spots in insertion order keyed by name ("spots"/"spot"); also the type
+// of a route.
+class ISpotCollection : public virtual ICollection {
+ public:
+  // By index or name; nothing when absent.
+  virtual Ref<ISpot> GetSpot(const Value& key) const = 0;
+  // Inserts before position (-1 appends); false when the name is taken.
+  virtual bool AddSpot(const Ref<ISpot>& spot, int position = -1) = 0;
+};
+
+// An undirected graph of spots ("spots" and "segments"/"segment from= to=").
+// Deleting a spot removes it from its neighbours' edge lists.
+class IPathGraph : public virtual ICollection, public virtual IStoragePersist {
+ public:
+  virtual Ref<IGraphSpot> FindSpot(const std::string& name) const = 0;
+  virtual Ref<IGraphSpot> GetSpot(int index) const = 0;
+  // False when the name is taken.
+  virtual bool AddSpot(const Ref<IGraphSpot>& spot) = 0;
+  // The way from (x1, y1) to (x2, y2) through the graph: the spot nearest to
+  // each end, the shortest chain of segments between them, with a point
+  // "first" before and "end" after when the ends are not on spots. Nothing
+  // when the ends are closer than a pixel, the graph has no spots, or the
+  // two spots are not connected.
+  virtual Ref<ISpotCollection> FindRoute(int x1, int y1, int x2, int y2) = 0;
+  // Segment lengths from the spots' current positions.
+  virtual void RecomputeLengths() = 0;
+};
+
+// ---- Group storage: category -> group -> item -> parameters ----------------
+
+// A group of items ("item_type" with "name"); each item ("item" with "name")
+// is a parameter collection.
+class IStorageGroup : public virtual INamedObject, public virtual ICollection {
+ public:
+  // By index or name; nothing when absent.
+  virtual Ref<IParamCollection> GetItem(const Value& key) const = 0;
+  // The item of that name, made empty when absent.
+  virtual Ref<IParamCollection> AddItem(const std::string& name) = 0;
+};
+
+// A category of groups ("group" with "name").
+class IStorageCategory : public virtual INamedObject, public virtual ICollection {
+ public:
+  virtual Ref<IStorageGroup> GetGroup(const Value& key) const = 0;
+  // The group of that name, made empty when absent.
+  virtual Ref<IStorageGroup> AddGroup(const std::string& name) = 0;
+};
+
+// The player's bought items, a salon's locations, a level's places and new
+// items. Reads and writes the node it is given (no element of its own).
+class IGroupsStorage : public virtual ICollection, public virtual IStoragePersist {
+ public:
+  virtual Ref<IStorageCategory> GetCategory(const Value& key) const = 0;
+  // The category of that name, made empty when absent.
+  virtual Ref<IStorageCategory> AddCategory(const std::string& name) = 0;
+  virtual Ref<IParamCollection> FindItem(const std::string& category, const std::string& group,
+                                         const std::string& item) const = 0;
+  virtual Ref<IStorageGroup> FindGroup(const std::string& category, const std::string& group) const = 0;
+  // Creates the category, group and item as needed (the item is named by the
+  // collection's name, else by its parameter "name") and sets every given
+  // parameter into it. True.
+  virtual bool AddItem(const std::string& category, const std::string& group,
+                       const IParamCollection* item) = 0;
+};
+
+// ---- Levels -------------------------------------------------------------------
+
+// A level definition: a parameter object read from the level's own file.
+class ILevelDef : public virtual IParamsPropertyObject {
+ public:
+  // Sets each parameter of params into the definition's parameters.
+  virtual void MergeParams(const IParamCollection* params) = 0;
+};
+
+// The day variants a level offers ("user_customs"/"user_custom"), each a
+// parameter object.
+class IUserCustomCollection : public virtual ICollection {
+ public:
+  virtual Ref<IParamsPropertyObject> GetUserCustom(const Value& key) const = 0;
+};
+
+// "cn_KalioLevelDef": a level of the boutique.
+class IKalioLevelDef : public virtual ILevelDef {
+ public:
+  // What the player receives when first playing the level ("new_items").
+  virtual Ref<IGroupsStorage> GetNewItems() const = 0;
+  virtual Ref<IGroupsStorage> GetPlaces() const = 0;
+  // The "client_appearance" node as written; nothing when absent.
+  virtual Ref<IHierStorage> GetClientAppearance() const = 0;
+  virtual bool HasUserCustoms() const = 0;
+  virtual Ref<IUserCustomCollection> GetUserCustoms() const = 0;
+};
+
+// One level of the list ("level", named by its number).
+class ILevelDefRef : public virtual IParamsPropertyObject {
+ public:
+  virtual int GetLevelNumber() const = 0;
+  // "filename".
+  virtual std::string GetFileName() const = 0;
+  // "DisplayName".
+  virtual std::string GetDisplayName() const = 0;
+  // "GS_Name": the screen the level is played on (default "GS_Game").
+  virtual std::string GetScreenName() const = 0;
+  // "level_type": "bonus" for a bonus level.
+  virtual std::string GetLevelType() const = 0;
+  // "history_event" (default -1).
+  virtual int GetHistoryEvent() const = 0;
+  // "show_map" (default no).
+  virtual bool GetShowMap() const = 0;
+  // "expert_money" (default 0).
+  virtual int GetExpertMoney() const = 0;
+  // Reads the level's file afresh (at every start): the object its root's
+  // "type" names (default "cn_KalioLevelDef") with this reference's
+  // parameters merged in over the file's. Nothing, with a log line, when the
+  // file is missing or does not hold a level definition.
+  virtual Ref<ILevelDef> LoadLevelDef() = 0;
+};
+
+// The game's levels by number ("levels"); published as "LevelDefRefs". It
+// also gives the shell the levels' display names.
+class ILevelDefRefCollection : public virtual ICollection, public virtual ILevelDisplayNames {
+ public:
+  // By index or name (the number in decimal); nothing when absent.
+  virtual Ref<ILevelDefRef> Get(const Value& key) const = 0;
+  // False when the number is taken.
+  virtual bool Add(const Ref<ILevelDefRef>& ref) = 0;
+  virtual Ref<ILevelDefRef> GetRef(int level) const = 0;
+  // Nothing, with a log line, for a number without a reference.
+  virtual Ref<ILevelDef> LoadLevelDef(int level) = 0;
+  // Empty for a number without a reference.
+  virtual std::string GetDisplayName(int level) const = 0;
+};
+
+// ---- Salons -------------------------------------------------------------------
+
+// The hidden-object level manager a salon holds ("hidden_objects"); its
+// operations come with the hidden-object levels.
+class IHOLevelManager : public virtual IStoragePersist {};
+
+// A salon ("salon_def"): its parameters, scenery templates, locations of
+// stations, workers and tools, its two path graphs and its trinkets.
+class ISalonDef : public virtual IParamsPropertyObject {
+ public:
+  virtual TWidgetFactoryCollection* GetTemplates() const = 0;
+  virtual Ref<IGroupsStorage> GetLocations() const = 0;
+  // Nothing without client paths.
+  virtual Ref<ISpotCollection> FindClientRoute(int x1, int y1, int x2, int y2) = 0;
+  virtual Ref<IPathGraph> GetClientPaths() const = 0;
+  // Nothing without worker paths.
+  virtual Ref<ISpotCollection> FindWorkerRoute(int x1, int y1, int x2, int y2) = 0;
+  virtual Ref<IPathGraph> GetWorkerPaths() const = 0;
+  // The "trinkets" node as written, for the trinket manager.
+  virtual Ref<IHierStorage> GetTrinketsNode() const = 0;
+  virtual void SetTrinketsNode(const Ref<IHierStorage>& node) = 0;
+  // Nothing unless the salon has "hidden_objects".
+  virtual Ref<IHOLevelManager> GetHOLevelManager() const = 0;
+};
+
+// All salons by name ("salons"); published as "SalonsDef".
+class ISalonDefCollection : public virtual ICollection {
+ public:
+  virtual Ref<ISalonDef> Get(const Value& key) const = 0;
+  virtual bool Add(const Ref<ISalonDef>& salon) = 0;
+};
+
+// ---- Services -----------------------------------------------------------------
+
+// A service a client may ask for ("service"): "cost", "cost_def",
+// "station_type_name", "mini_game" ... as parameters.
+class IService : public virtual IParamsPropertyObject {};
+
+// All services by name ("services"); published as "Services".
+class IServiceCollection : public virtual ICollection {
+ public:
+  // Every "cost" := its "cost_def".
+  virtual void ResetCosts() = 0;
+  virtual Ref<IService> GetService(const Value& key) const = 0;
+  virtual bool AddService(const Ref<IService>& service) = 0;
+  // Every "cost" := value.
+  virtual void SetAllCosts(int value) = 0;
+};
+
+// ---- Client and station types ----------------------------------------------
+
+// The client types ("client_types", published as "ClientTypes") and the
+// station types ("station_types", published as "StationTypes"). Their
+// operations come with the clients and the stations.
+class IClientTypeCollection : public virtual ICollection {};
+class IStationTypeCollection : public virtual ICollection {};
+
 // ---------------------------------------------------------------------------
 // Runtime: the board, the animation pool, trinkets, stations, clients,
 // workers and the information panel. (Implemented in board/, stations/,
@@ -25,11 +239,6 @@ namespace kalio {
 
 class IStation;
 class IClient;
-class IKalioLevelDef;
-class ISalonDef;
-class ISalonDefCollection;
-class IServiceCollection;
-class IStationTypeCollection;
 
 // ---- The animation pool (stations/) ------------------------------------------
 
