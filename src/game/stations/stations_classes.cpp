@@ -2,6 +2,7 @@
 
 #include "framework/class_registry.h"
 #include "game/stations/animation_pool.h"
+#include "game/stations/tool_stations.h"
 #include "game/stations/trinket_manager.h"
 
 namespace kalio {
@@ -9,6 +10,12 @@ namespace kalio {
 void RegisterStationClasses() {
   RegisterObjectClass<TAnimationPool>("animation_pool");
   RegisterObjectClass<TTrinketManager>("KalioTrinketManager");
+  RegisterObjectClass<TToolStationCoffees>("Kalio_tool_station_coffee",
+                                           {.templates = {TToolStationCoffees::kCupTemplate}});
+  // Its flight effect is made where the board's effects are, in the
+  // screen's "scenario_group", which need not enclose the stand.
+  RegisterObjectClass<TToolStationBooklet>("Kalio_tool_station_booklet",
+                                           {.templates = {TToolStationBooklet::kBookletTemplate}});
 }
 
 }  // namespace kalio
