@@ -19,6 +19,14 @@ namespace kalio {
 // (Implemented in defs/.)
 // ---------------------------------------------------------------------------
 
+// The game parameters the main screen publishes the definition collections
+// under, as interface values.
+inline constexpr const char* kClientTypesParam = "ClientTypes";
+inline constexpr const char* kStationTypesParam = "StationTypes";
+inline constexpr const char* kSalonsDefParam = "SalonsDef";
+inline constexpr const char* kLevelDefRefsParam = "LevelDefRefs";
+inline constexpr const char* kServicesParam = "Services";
+
 // ---- Path graphs: named points joined by straight segments ----------------
 
 // A named point of a salon ("spot": "name", "posx", "posy", "z").

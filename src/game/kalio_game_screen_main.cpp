@@ -10,8 +10,76 @@ namespace {
 constexpr uint64_t kEscapeKey = 27;
 }  // namespace
 
+void TKalioGameScreenMain::Create() {
+  TGameScreen::Create();
+  levels_ = CreateWithParams<TLevelDefRefCollection>();
+  salons_ = CreateWithParams<TSalonDefCollection>();
+  services_ = CreateWithParams<TServiceCollection>();
+}
+
+Ref<ILevelDefRefCollection> TKalioGameScreenMain::GetLevels() const { return levels_; }
+Ref<ISalonDefCollection> TKalioGameScreenMain::GetSalons() const { return salons_; }
+Ref<IServiceCollection> TKalioGameScreenMain::GetServices() const { return services_; }
+
+void TKalioGameScreenMain::DoLoad(IHierStorage* node) {
+  TGameScreen::DoLoad(node);
+  for (TPersistCollection* collection :
+       {static_cast<TPersistCollection*>(levels_.get()), static_cast<TPersistCollection*>(salons_.get()),
+        static_cast<TPersistCollection*>(services_.get())})
+    LoadObjectChild(collection, node, collection->GetStorageTag(), 0);
+}
+
+void TKalioGameScreenMain::DoSave(IHierStorage* node) {
+  TGameScreen::DoSave(node);
+  for (TPersistCollection* collection :
+       {static_cast<TPersistCollection*>(levels_.get()), static_cast<TPersistCollection*>(salons_.get()),
+        static_cast<TPersistCollection*>(services_.get())})
+    SaveObjectChild(collection, node, collection->GetStorageTag());
+}
+
+std::vector<std::pair<const char*, Ref<TAbstractObject>>> TKalioGameScreenMain::Published() const {
+  return {{kClientTypesParam, Ref<TAbstractObject>(clientTypes_.get())},
+          {kStationTypesParam, Ref<TAbstractObject>(stationTypes_.get())},
+          {kSalonsDefParam, Ref<TAbstractObject>(salons_.get())},
+          {kLevelDefRefsParam, Ref<TAbstractObject>(levels_.get())},
+          {kServicesParam, Ref<TAbstractObject>(services_.get())}};
+}
+
+void TKalioGameScreenMain::Publish() {
+  if (!owner_) return;
+  for (const auto& [name, collection] : Published())
+    if (collection) owner_->SetParam(name, Value(collection));
+}
+
+void TKalioGameScreenMain::Withdraw() {
+  if (!owner_) return;
+  Ref<IParamCollection> params = owner_->GetParams();
+  if (!params) return;
+  for (const auto& [name, collection] : Published())
+    if (collection && params->Get(name).AsObject() == collection) params->Delete(Value(name));
+}
+
+// The game gives every screen its owner before it loads any screen's
+// widgets: a board attaching then finds the collections already there.
+void TKalioGameScreenMain::SetOwner(IGameScreenOwner* owner) {
+  if (owner != owner_) Withdraw();
+  TGameScreen::SetOwner(owner);
+  Publish();
+}
+
+void TKalioGameScreenMain::ReleaseWidgets() {
+  Withdraw();
+  TGameScreen::ReleaseWidgets();
+}
+
+void TKalioGameScreenMain::Hide() {
+  Withdraw();
+  TGameScreen::Hide();
+}
+
 void TKalioGameScreenMain::OnShow(const IParamCollection* params) {
   TGameScreen::OnShow(params);
+  Publish();
   // The greeting is in place before the window appears.
   CheckProfile(true);
 }

@@ -4,10 +4,23 @@
 // the new-player dialog opens at once and cannot be cancelled. It also sends
 // the player to the high-score table after a round on the map, and Escape
 // asks whether to quit.
+//
+// It holds the game's definition collections, loaded and saved with its own
+// node ("levels", "salons", "services"; the client and station types come
+// with the clients and stations), and publishes them in the game's
+// parameters ("LevelDefRefs", "SalonsDef", "Services", "ClientTypes",
+// "StationTypes") from the moment it has the game, which is before any
+// screen's widgets load, until it closes.
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "game/defs/level_defs.h"
+#include "game/defs/salon_defs.h"
+#include "game/defs/services.h"
+#include "game/game_interfaces.h"
 #include "shell/game_screen.h"
 
 namespace kalio {
@@ -22,6 +35,10 @@ class TKalioGameScreenMain : public TGameScreen {
   static constexpr const char* kWelcomeNew = "%welcome_new%";
   static constexpr const char* kWelcomeBack = "%welcome%";
 
+  void Create() override;
+  void SetOwner(IGameScreenOwner* owner) override;
+  void ReleaseWidgets() override;
+  void Hide() override;
   void OnShow(const IParamCollection* params) override;
   void OnShown(const IParamCollection* params) override;
   void OnChildClosed(const std::string& name, const IParamCollection* params) override;
@@ -31,6 +48,29 @@ class TKalioGameScreenMain : public TGameScreen {
   // player's hint setting; true. Without one the new-player dialog opens as
   // necessary (unless greetOnly); false.
   bool CheckProfile(bool greetOnly = false);
+
+  Ref<ILevelDefRefCollection> GetLevels() const;
+  Ref<ISalonDefCollection> GetSalons() const;
+  Ref<IServiceCollection> GetServices() const;
+
+ protected:
+  void DoLoad(IHierStorage* node) override;
+  void DoSave(IHierStorage* node) override;
+
+ private:
+  // The collections under their parameter names; a slot still empty is not
+  // published.
+  std::vector<std::pair<const char*, Ref<TAbstractObject>>> Published() const;
+  void Publish();
+  // Takes back only what still holds this screen's collections.
+  void Withdraw();
+
+  Ref<TLevelDefRefCollection> levels_;
+  Ref<TSalonDefCollection> salons_;
+  Ref<TServiceCollection> services_;
+  // Filled by the client and station families when they come.
+  Ref<IClientTypeCollection> clientTypes_;
+  Ref<IStationTypeCollection> stationTypes_;
 };
 
 }  // namespace kalio

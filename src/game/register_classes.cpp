@@ -1,6 +1,7 @@
 #include "game/register_classes.h"
 
 #include "framework/class_registry.h"
+#include "game/defs/defs_classes.h"
 #include "game/kalio_game_screen_main.h"
 #include "game/stations/stations_classes.h"
 #include "shell/register_classes.h"
@@ -12,6 +13,7 @@ void RegisterGameClasses() {
   if (done) return;
   done = true;
   RegisterShellClasses();
+  RegisterDefsClasses();
   // The map comes with the level play; until then no round ends there.
   RegisterObjectClass<TKalioGameScreenMain>(
       "KalioGameScreenMain",

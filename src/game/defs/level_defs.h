@@ -6,11 +6,9 @@
 #include <string>
 
 #include "framework/params.h"
-#include "game/game_interfaces.h"
+#include "game/defs/groups_storage.h"
 
 namespace kalio {
-
-class TGroupsStorage;
 
 // A level definition ("level"): parameters only; the boutique's levels are
 // TKalioLevelDef.

@@ -5,13 +5,14 @@
 // and measured on graphs of any shape.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 namespace kalio {
 
 struct RouteEdge {
-  int to = 0;      // index of the neighbouring spot
-  int length = 0;  // whole pixels
+  int to = 0;          // index of the neighbouring spot
+  int64_t length = 0;  // whole pixels
 };
 
 struct RouteSpot {
@@ -41,12 +42,14 @@ struct RouteResult {
 // are not on their spots, and a first or last spot the walker would have to
 // step back to is dropped (within 2 pixels of the straight way past it).
 //
-// The search first checks that the end spot can be reached at all (breadth
-// first) and gives nothing at once when it cannot; the depth-first search
-// then goes no deeper than the fewest segments between the two spots plus
-// one, under the bound 2 * their distance + 3 and, when that finds nothing,
-// without the bound. Where a search without the depth limit finishes it
-// gives the same routes.
+// The walk through every path within a bound that this route was first
+// defined by takes time exponential in the graph's size, and for ever when
+// the end cannot be reached. Its answer is the shortest path whose choices
+// of edges come first in edge-list order, so that is what is computed: the
+// end spot's reachability first (breadth first; nothing at once when it
+// cannot be reached), then the path step by step, each step taking the
+// first edge that still lies on a shortest way to the end spot that does
+// not pass through the spots already walked (shortest ways by Dijkstra).
 RouteResult FindRoute(const std::vector<RouteSpot>& spots, const RouteQuery& query);
 
 }  // namespace kalio

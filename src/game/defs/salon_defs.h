@@ -5,12 +5,10 @@
 #include <string>
 
 #include "framework/params.h"
-#include "game/game_interfaces.h"
+#include "game/defs/groups_storage.h"
+#include "game/defs/path_graph.h"
 
 namespace kalio {
-
-class TGroupsStorage;
-class TPathGraph;
 
 // "salon_def": parameters ("resources", "salon_skills", ...), "locations",
 // "widgetfactories", "worker_paths" and "client_paths" (each only when
