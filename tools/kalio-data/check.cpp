@@ -8,6 +8,8 @@
 #include <set>
 #include <sstream>
 
+#include "client_data_check.h"
+#include "element_path.h"
 #include "engine/engine_settings.h"
 #include "engine/image_decoders.h"
 #include "engine/resource_interfaces.h"
@@ -212,18 +214,7 @@ struct Doc {
   std::map<const void*, std::set<std::string>> allowed;
 };
 
-std::string ElementPath(const Doc& doc, pugi::xml_node e) {
-  std::vector<std::string> steps;
-  for (pugi::xml_node n = e; n && n.type() == pugi::node_element; n = n.parent()) {
-    std::string step = n.name();
-    const std::string name = n.attribute("name").value();
-    if (!name.empty()) step += "[" + name + "]";
-    steps.push_back(step);
-  }
-  std::string path = doc.prefix;
-  for (auto it = steps.rbegin(); it != steps.rend(); ++it) path += (path.empty() ? "" : "/") + *it;
-  return path;
-}
+std::string ElementPath(const Doc& doc, pugi::xml_node e) { return datacheck::ElementPath(doc.prefix, e); }
 
 // What the game does with a resource file that does not load: the finding
 // that the file does not load says so.
@@ -830,6 +821,15 @@ std::vector<Finding> Checker::Run() {
     ScanDoc(*docs_[i]);
     CheckTemplates(*docs_[i]);
   }
+  // What the clients take from the level data.
+  std::vector<DefinitionRoot> roots;
+  for (const std::unique_ptr<Doc>& doc : docs_)
+    if (doc->prefix.empty()) roots.push_back({doc->file, doc->mirror.document_element()});
+  const LevelFileReader readLevel = [](const std::string& dataPath, pugi::xml_document& doc) {
+    const std::string text = LoadCryptFile(dataPath, Environment().gameDataKey);
+    return !text.empty() && doc.load_string(text.c_str());
+  };
+  for (Finding& f : CheckClientData(roots, readLevel)) findings_.push_back(std::move(f));
   for (const Use& use : resourceUses_)
     if (!resources_.count(Lower(use.name)))
       Report(use.file, use.element, "resource '" + use.name + "' is not defined");
