@@ -1,6 +1,7 @@
 #include "game/register_classes.h"
 
 #include "framework/class_registry.h"
+#include "game/board/board_classes.h"
 #include "game/defs/defs_classes.h"
 #include "game/kalio_game_screen_main.h"
 #include "game/stations/stations_classes.h"
@@ -20,6 +21,7 @@ void RegisterGameClasses() {
       {.screens = {TKalioGameScreenMain::kNewUserScreen, TKalioGameScreenMain::kHighScoresScreen},
        .optionalScreens = {TKalioGameScreenMain::kMapScreen}});
   RegisterStationClasses();
+  RegisterBoardClasses();
 }
 
 }  // namespace kalio
