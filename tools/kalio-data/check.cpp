@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "check_levels.h"
 #include "engine/engine_settings.h"
 #include "engine/image_decoders.h"
 #include "engine/resource_interfaces.h"
@@ -232,11 +233,16 @@ std::string ResourceFileLost(const std::string& dataPath) {
          "\" and defines none of its resources";
 }
 
-class Checker {
+class Checker : public LevelDataHost {
  public:
   explicit Checker(const CheckOptions& options) : options_(options) {}
 
   std::vector<Finding> Run();
+
+  // LevelDataHost
+  void ReportAt(pugi::xml_node element, const std::string& message) override;
+  pugi::xml_node ReadDefinition(pugi::xml_node from, const std::string& dataPath) override;
+  Ref<TAbstractObject> LoadObjectAt(pugi::xml_node element, const std::string& type) override;
 
  private:
   void Report(const std::string& file, const std::string& element, const std::string& message) {
@@ -252,6 +258,8 @@ class Checker {
                  const std::string& consequence = "");
   Doc* LoadDoc(const std::string& dataPath, bool encrypted, const std::string& consequence = "");
   Doc* AddDoc(const std::string& file, const std::string& prefix, Ref<IHierStorage> root, std::string* error);
+  // The document an element of a mirror belongs to.
+  Doc* DocOf(pugi::xml_node element);
   Ref<IHierStorage> Wrapped(Doc& doc, pugi::xml_node e);
   Ref<TAbstractObject> LoadObject(Doc& doc, pugi::xml_node e, const std::string& type);
 
@@ -346,6 +354,28 @@ Doc* Checker::AddDoc(const std::string& file, const std::string& prefix, Ref<IHi
   }
   docs_.push_back(std::move(doc));
   return docs_.back().get();
+}
+
+Doc* Checker::DocOf(pugi::xml_node element) {
+  for (const auto& doc : docs_)
+    if (doc->mirror == element.root()) return doc.get();
+  return nullptr;
+}
+
+void Checker::ReportAt(pugi::xml_node element, const std::string& message) {
+  if (Doc* doc = DocOf(element)) Report(*doc, element, message);
+}
+
+pugi::xml_node Checker::ReadDefinition(pugi::xml_node from, const std::string& dataPath) {
+  Doc* doc = DocOf(from);
+  if (!doc || !CheckFile(doc->file, ElementPath(*doc, from), dataPath)) return {};
+  Doc* read = LoadDoc(dataPath, true);
+  return read ? read->mirror.document_element() : pugi::xml_node();
+}
+
+Ref<TAbstractObject> Checker::LoadObjectAt(pugi::xml_node element, const std::string& type) {
+  Doc* doc = DocOf(element);
+  return doc ? LoadObject(*doc, element, type) : nullptr;
 }
 
 // The storage node of a mirror element, reached through recording nodes
@@ -457,6 +487,10 @@ void Checker::CheckGame(Doc& game) {
     for (const std::string& name : TraitsOf(stype).facts.templates)
       if (!TemplateReachable(window, name)) Report(game, window, "template '" + name + "' not found");
   }
+
+  // The levels and salons the level screens play.
+  for (pugi::xml_node s = screens.child("gamescreen"); s; s = s.next_sibling("gamescreen"))
+    if (s.child("levels") || s.child("salons")) CheckLevelData(s, *this);
 
   // The start-up sequence: an absent logo, splash or quit screen is allowed
   // by default, one the definition names is not; the main screen must exist.
