@@ -75,6 +75,9 @@ class IPathGraph : public virtual ICollection, public virtual IStoragePersist {
   virtual Ref<ISpotCollection> FindRoute(int x1, int y1, int x2, int y2) = 0;
   // Segment lengths from the spots' current positions.
   virtual void RecomputeLengths() = 0;
+  // The loaded segments that named a spot the graph does not have, each as
+  // "from-to" (a salon with such a graph is not played).
+  virtual std::vector<std::string> GetUnknownSegments() const = 0;
 };
 
 // ---- Group storage: category -> group -> item -> parameters ----------------

@@ -1,6 +1,7 @@
 #include "game/register_classes.h"
 
 #include "framework/class_registry.h"
+#include "game/board/board_classes.h"
 #include "game/clients/clients_classes.h"
 #include "game/defs/defs_classes.h"
 #include "game/kalio_game_screen_main.h"
@@ -22,6 +23,7 @@ void RegisterGameClasses() {
        .optionalScreens = {TKalioGameScreenMain::kMapScreen}});
   RegisterStationClasses();
   RegisterClientClasses();
+  RegisterBoardClasses();
 }
 
 }  // namespace kalio

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "game/defs/defs_fixture.h"
 #include "platform/messages.h"
 #include "shell/game_screen_new_user.h"
 #include "shell/screen_fixture.h"
@@ -25,10 +26,10 @@ const std::string kShowEffect = R"(<effects type="appearance_effects" name="effe
         <widget type="surface_widget" name="step3" visible="no" transparentlevel="240" aliases="\surface1=surface"/>
       </widgets></widget></widgets></widget></widgets></effects>)";
 
-std::string Screens(const std::string& mainEffects) {
+std::string Screens(const std::string& mainEffects, const std::string& mainContent) {
   return R"(
-  <gamescreen type="KalioGameScreenMain" name="GS_Main"><window>)" +
-         mainEffects + R"(<widgets>
+  <gamescreen type="KalioGameScreenMain" name="GS_Main">)" +
+         mainContent + "<window>" + mainEffects + R"(<widgets>
     <widget type="text_widget" name="welcome_message" visible="yes" resourcename="font" width="400"
         height="20" text_utf8="%welcome%"/>
   </widgets></window></gamescreen>
@@ -59,9 +60,10 @@ class MainScreenTest : public testing_support::ScreenTest {
       <string name="welcome">Hello, %username%!</string></strings></lang>)");
     ASSERT_TRUE(MultiLanguages()->LoadFile(lang));
     SetLanguageMacro("username", "");
-    StartGame(Screens(MainEffects()), R"(<param name="ShowHints" value="yes"/>)");
+    StartGame(Screens(MainEffects(), MainContent()), R"(<param name="ShowHints" value="yes"/>)");
   }
   virtual std::string MainEffects() { return ""; }
+  virtual std::string MainContent() { return ""; }
   std::string Welcome() { return Widget("GS_Main", "welcome_message")->GetPropertyValue("text").AsString(); }
   std::string ShowHints() { return game_->GetParam("ShowHints").AsString(); }
   TUserProfileCollection* Profiles() { return game_->GetUserProfiles(); }
@@ -216,6 +218,70 @@ TEST_F(MainScreenTest, EscapeAsksWhetherToQuit) {
   // The query's own Escape keeps the player in the game.
   game_->KeyEvent(kMsgKeyDown, 27, platform::KeyDownLParam(false));
   EXPECT_EQ(Top(), "GS_Main");
+}
+
+class MainScreenDefinitionsTest : public MainScreenTest {
+ protected:
+  std::string MainContent() override {
+    return std::string(testing_support::kLevelsXml) + testing_support::kSalonsXml +
+           testing_support::kServicesXml;
+  }
+  // The names under which something is published, in this order.
+  std::string Published() {
+    std::string out;
+    for (const char* name : {"ClientTypes", "StationTypes", "SalonsDef", "LevelDefRefs", "Services"})
+      if (game_->GetParam(name).AsObject()) out += std::string(out.empty() ? "" : ",") + name;
+    return out;
+  }
+};
+
+// The game gives the screens their owner before any widgets load, so a
+// board attaching while the windows load finds the collections; the shell's
+// high-score screen reads the level names from the same list.
+TEST_F(MainScreenDefinitionsTest, TheCollectionsArePublishedFromTheStartUntilTheMenuCloses) {
+  EXPECT_EQ(Published(), "SalonsDef,LevelDefRefs,Services");
+  auto* main = Screen<TKalioGameScreenMain>("GS_Main");
+  EXPECT_EQ(game_->GetParam("SalonsDef").AsObjectOf<ISalonDefCollection>(), main->GetSalons());
+  EXPECT_EQ(game_->GetParam("Services").AsObjectOf<IServiceCollection>(), main->GetServices());
+  EXPECT_EQ(main->GetSalons()->Count(), 2);
+  EXPECT_EQ(main->GetServices()->Count(), 2);
+  Ref<ILevelDisplayNames> names = game_->GetParam("LevelDefRefs").AsObjectOf<ILevelDisplayNames>();
+  ASSERT_TRUE(names);
+  std::string name;
+  EXPECT_TRUE(names->GetLevelDisplayName(1, name));
+  EXPECT_EQ(name, "Monday");
+  EXPECT_FALSE(names->GetLevelDisplayName(72, name));
+
+  Profiles()->GetOrCreate("Ann");
+  Profiles()->SetCurrent("Ann");
+  ASSERT_TRUE(Show("GS_Main"));
+  ASSERT_TRUE(Show("GS_Map"));
+  EXPECT_EQ(Published(), "SalonsDef,LevelDefRefs,Services");
+  game_->HideScreen(Screen("GS_Map"), nullptr);
+  game_->HideScreen(Screen("GS_HighScores"), nullptr);
+  ASSERT_EQ(Top(), "GS_Main");
+  game_->HideScreen(main, nullptr);
+  EXPECT_EQ(Published(), "");
+  ASSERT_TRUE(Show("GS_Main"));
+  EXPECT_EQ(Published(), "SalonsDef,LevelDefRefs,Services");
+  // Something else published under a name meanwhile stays.
+  game_->SetParam("Services", Value("elsewhere"));
+  main->ReleaseWidgets();
+  EXPECT_EQ(Published(), "");
+  EXPECT_EQ(game_->GetParam("Services").AsString(), "elsewhere");
+}
+
+// The collections come back as the screen's definition gave them.
+TEST_F(MainScreenDefinitionsTest, TheCollectionsAreSavedWithTheScreen) {
+  Ref<IHierStorageRoot> root = CreateRootStorage("gamescreen");
+  Screen("GS_Main")->Save(root->Root().get());
+  const std::string saved = root->Root()->GetXml();
+  Ref<TAbstractObject> again = CreateObjectFromNode(CreateStorageFromUTF8(saved).get());
+  auto* main = dynamic_cast<TKalioGameScreenMain*>(again.get());
+  ASSERT_TRUE(main) << saved;
+  EXPECT_EQ(main->GetLevels()->GetDisplayName(1), "Monday");
+  EXPECT_TRUE(main->GetSalons()->Get(Value("1"))->GetClientPaths());
+  EXPECT_EQ(main->GetServices()->GetService(Value("makeup"))->GetParams()->Get("cost_def").AsString(), "15");
 }
 
 }  // namespace

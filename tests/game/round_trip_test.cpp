@@ -111,7 +111,8 @@ std::string RoundTrip(const std::string& definition) {
   pugi::xml_document out;
   if (!out.load_string(saved.c_str())) return "its save is not XML: " + saved;
   std::string losses;
-  CollectLosses(given.document_element(), out.document_element(), PathStep(given.document_element(), 0), losses);
+  CollectLosses(given.document_element(), out.document_element(), PathStep(given.document_element(), 0),
+                losses);
   return losses;
 }
 
@@ -253,6 +254,46 @@ const std::map<std::string, std::string>& Representative() {
       {"GameScreenUserProfiles",
        R"(<gamescreen type="GameScreenUserProfiles" name="GS_U" add_create_new_user_name_listitem="no"/>)"},
       {"KalioGameScreenOptions", R"(<gamescreen type="KalioGameScreenOptions" name="GS_O" frequency="5"/>)"},
+      // The main menu with the level, salon and service definitions.
+      {"KalioGameScreenMain",
+       R"(<gamescreen type="KalioGameScreenMain" name="GS_Main"><window left="5" top="6"/>
+          <levels><level name="1" level="1"><properties><param name="filename" value="data\levels\1.xml"/>
+          <param name="DisplayName" value="Monday"/></properties></level></levels><salons><salon_def name="1">
+          <properties><param name="resources" value="salon1;common"/></properties><locations><group
+          name="station_types"><item_type name="dress"><item name="0"><param name="upgrade_level" value="2"/>
+          </item></item_type></group></locations><widgetfactories><widgetfactory type="WidgetFactory" name="rug"
+          usemacros="no"><widgetstring><widget type="rect_widget" name="rug"/></widgetstring></widgetfactory>
+          </widgetfactories><worker_paths><spots><spot name="a" posx="1" posy="2" z="3"/><spot name="b"
+          posx="40" posy="2" z="0"/></spots><segments><segment from="a" to="b"/></segments></worker_paths>
+          <client_paths><spots><spot name="cash" posx="5" posy="6" z="0"/></spots><segments/></client_paths>
+          <hidden_objects count="3"><object name="key"/></hidden_objects><trinkets><trinket
+          value="ring;120;300;310;200;15;0.8"/></trinkets></salon_def></salons><services><service
+          name="makeup"><properties><param name="cost_def" value="15"/></properties></service></services>
+          </gamescreen>)"},
+      {"cn_KalioLevelDef", R"(<level type="cn_KalioLevelDef" name="1"><properties><param name="SalonName"
+          value="2"/><param name="time" value="300"/></properties><places><group name="p"><item_type name="q">
+          <item name="0"/></item_type></group></places><new_items><group name="workers"><item_type name="main">
+          <item name="0"><param name="upgrade_level" value="1"/></item></item_type></group></new_items>
+          <user_customs><user_custom name="calm"><properties><param name="icon" value="calm.png"/></properties>
+          </user_custom></user_customs><client_appearance mode="waves"><wave clients="3"/></client_appearance>
+          </level>)"},
+      // The stations' family: pools, trinkets and tools.
+      {"animation_pool", R"(<animation_pool type="animation_pool" name="ClientService"><properties><param
+          name="client_type" value="no"/><param name="service" value="yes"/></properties><widgetfactories>
+          <widgetfactory type="WidgetFactory" name="lady_makeup"><widgetstring><widget type="rect_widget"
+          name="anim"/></widgetstring></widgetfactory></widgetfactories></animation_pool>)"},
+      {"KalioTrinketManager",
+       R"(<trinkets type="KalioTrinketManager" name="trinket_manager"><properties><param
+          name="trinket0" value="ring;120;300;310;200;15;0.8"/></properties></trinkets>)"},
+      {"Kalio_tool_station_coffee", R"(<widget type="Kalio_tool_station_coffee" name="coffee1" paused="no"
+          visible="yes" upgrade_level="2" extraparams="\is_automatic=yes"><spots><spot name="coffee_cup1"
+          posx="10" posy="20" z="3"/></spots><widgetfactories><widgetfactory type="WidgetFactory"
+          name="tool_coffee_cup"><widgetstring><widget type="rect_widget" name="%name%"/></widgetstring>
+          </widgetfactory></widgetfactories><widgets><widget type="group_widget" name="coffee_cups" paused="no"
+          visible="yes"/></widgets></widget>)"},
+      {"Kalio_tool_station_booklet", R"(<widget type="Kalio_tool_station_booklet" name="booklet1" paused="no"
+          visible="yes" upgrade_level="1"><spots><spot name="booklet1" posx="5" posy="6" z="15"/></spots>
+          </widget>)"},
       // The commands of custom-settings files.
       {"param_command", R"(<command type="param_command" name="c" paramname="ShowHints" value="no"/>)"},
       {"add_widget_command", R"(<command type="add_widget_command" name="c" gamescreenname="GS_Main"

@@ -58,12 +58,13 @@ class ScreenTest : public PlayerStoreTest {
   }
 
   // Loads and starts a game with these parameters ("params" children) and
-  // screens ("gamescreen" elements), then shows the opener.
-  void StartGame(const std::string& screens, const std::string& params = "") {
-    Ref<IHierStorage> node =
-        CreateStorageFromUTF8(R"(<game type="Game"><params>)" + params + R"(</params><gamescreens>
+  // screens ("gamescreen" elements), then shows the opener. extra: more
+  // children of the game element ("resourcefiles").
+  void StartGame(const std::string& screens, const std::string& params = "", const std::string& extra = "") {
+    Ref<IHierStorage> node = CreateStorageFromUTF8(R"(<game type="Game"><params>)" + params + "</params>" +
+                                                   extra + R"(<gamescreens>
         <gamescreen type="TestOpenerScreen" name="GS_Opener"><window/></gamescreen>)" +
-                              screens + "</gamescreens></game>");
+                                                   screens + "</gamescreens></game>");
     ASSERT_TRUE(node);
     Ref<TAbstractObject> object = CreateObjectFromNode(node.get());
     game_ = Ref<TGame>(dynamic_cast<TGame*>(object.get()));

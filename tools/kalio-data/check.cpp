@@ -8,8 +8,9 @@
 #include <set>
 #include <sstream>
 
+#include "check_board.h"
+#include "check_levels.h"
 #include "client_data_check.h"
-#include "element_path.h"
 #include "engine/engine_settings.h"
 #include "engine/image_decoders.h"
 #include "engine/resource_interfaces.h"
@@ -214,7 +215,18 @@ struct Doc {
   std::map<const void*, std::set<std::string>> allowed;
 };
 
-std::string ElementPath(const Doc& doc, pugi::xml_node e) { return datacheck::ElementPath(doc.prefix, e); }
+std::string ElementPath(const Doc& doc, pugi::xml_node e) {
+  std::vector<std::string> steps;
+  for (pugi::xml_node n = e; n && n.type() == pugi::node_element; n = n.parent()) {
+    std::string step = n.name();
+    const std::string name = n.attribute("name").value();
+    if (!name.empty()) step += "[" + name + "]";
+    steps.push_back(step);
+  }
+  std::string path = doc.prefix;
+  for (auto it = steps.rbegin(); it != steps.rend(); ++it) path += (path.empty() ? "" : "/") + *it;
+  return path;
+}
 
 // What the game does with a resource file that does not load: the finding
 // that the file does not load says so.
@@ -223,11 +235,16 @@ std::string ResourceFileLost(const std::string& dataPath) {
          "\" and defines none of its resources";
 }
 
-class Checker {
+class Checker : public LevelDataHost {
  public:
   explicit Checker(const CheckOptions& options) : options_(options) {}
 
   std::vector<Finding> Run();
+
+  // LevelDataHost
+  void ReportAt(pugi::xml_node element, const std::string& message) override;
+  pugi::xml_node ReadDefinition(pugi::xml_node from, const std::string& dataPath) override;
+  Ref<TAbstractObject> LoadObjectAt(pugi::xml_node element, const std::string& type) override;
 
  private:
   void Report(const std::string& file, const std::string& element, const std::string& message) {
@@ -243,6 +260,8 @@ class Checker {
                  const std::string& consequence = "");
   Doc* LoadDoc(const std::string& dataPath, bool encrypted, const std::string& consequence = "");
   Doc* AddDoc(const std::string& file, const std::string& prefix, Ref<IHierStorage> root, std::string* error);
+  // The document an element of a mirror belongs to.
+  Doc* DocOf(pugi::xml_node element);
   Ref<IHierStorage> Wrapped(Doc& doc, pugi::xml_node e);
   Ref<TAbstractObject> LoadObject(Doc& doc, pugi::xml_node e, const std::string& type);
 
@@ -337,6 +356,28 @@ Doc* Checker::AddDoc(const std::string& file, const std::string& prefix, Ref<IHi
   }
   docs_.push_back(std::move(doc));
   return docs_.back().get();
+}
+
+Doc* Checker::DocOf(pugi::xml_node element) {
+  for (const auto& doc : docs_)
+    if (doc->mirror == element.root()) return doc.get();
+  return nullptr;
+}
+
+void Checker::ReportAt(pugi::xml_node element, const std::string& message) {
+  if (Doc* doc = DocOf(element)) Report(*doc, element, message);
+}
+
+pugi::xml_node Checker::ReadDefinition(pugi::xml_node from, const std::string& dataPath) {
+  Doc* doc = DocOf(from);
+  if (!doc || !CheckFile(doc->file, ElementPath(*doc, from), dataPath)) return {};
+  Doc* read = LoadDoc(dataPath, true);
+  return read ? read->mirror.document_element() : pugi::xml_node();
+}
+
+Ref<TAbstractObject> Checker::LoadObjectAt(pugi::xml_node element, const std::string& type) {
+  Doc* doc = DocOf(element);
+  return doc ? LoadObject(*doc, element, type) : nullptr;
 }
 
 // The storage node of a mirror element, reached through recording nodes
@@ -447,6 +488,16 @@ void Checker::CheckGame(Doc& game) {
     // A screen asks its window for templates.
     for (const std::string& name : TraitsOf(stype).facts.templates)
       if (!TemplateReachable(window, name)) Report(game, window, "template '" + name + "' not found");
+  }
+
+  // The levels and salons the level screens play, and the clients they
+  // send in.
+  for (pugi::xml_node s = screens.child("gamescreen"); s; s = s.next_sibling("gamescreen")) {
+    if (s.child("levels") || s.child("salons")) {
+      CheckLevelData(s, *this);
+      CheckBoardData(s, *this);
+    }
+    CheckClientData(s, *this);
   }
 
   // The start-up sequence: an absent logo, splash or quit screen is allowed
@@ -821,15 +872,6 @@ std::vector<Finding> Checker::Run() {
     ScanDoc(*docs_[i]);
     CheckTemplates(*docs_[i]);
   }
-  // What the clients take from the level data.
-  std::vector<DefinitionRoot> roots;
-  for (const std::unique_ptr<Doc>& doc : docs_)
-    if (doc->prefix.empty()) roots.push_back({doc->file, doc->mirror.document_element()});
-  const LevelFileReader readLevel = [](const std::string& dataPath, pugi::xml_document& doc) {
-    const std::string text = LoadCryptFile(dataPath, Environment().gameDataKey);
-    return !text.empty() && doc.load_string(text.c_str());
-  };
-  for (Finding& f : CheckClientData(roots, readLevel)) findings_.push_back(std::move(f));
   for (const Use& use : resourceUses_)
     if (!resources_.count(Lower(use.name)))
       Report(use.file, use.element, "resource '" + use.name + "' is not defined");

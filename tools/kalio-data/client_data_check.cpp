@@ -3,21 +3,18 @@
 #include <algorithm>
 #include <map>
 #include <optional>
-#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
-#include "element_path.h"
+#include "framework/keyed_collection.h"
 #include "framework/params.h"
 #include "framework/value.h"
 
 namespace kalio::datacheck {
 
 namespace {
-
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 // A parameter list as the game reads it: names without letter case, a
 // later value replacing an earlier one.
@@ -29,7 +26,7 @@ class ParamList {
       Set(p.attribute("name").value(), p);
   }
   void Set(const std::string& name, pugi::xml_node node) {
-    const std::string key = Lower(name);
+    const std::string key = FoldKey(name);
     if (!values_.count(key)) order_.push_back(key);
     values_[key] = {name, node.attribute("value").value(), node};
   }
@@ -40,7 +37,7 @@ class ParamList {
     }
   }
   std::optional<std::string> Get(const std::string& name) const {
-    auto it = values_.find(Lower(name));
+    auto it = values_.find(FoldKey(name));
     if (it == values_.end()) return std::nullopt;
     return it->second.value;
   }
@@ -72,24 +69,22 @@ ParamList PropertiesOf(pugi::xml_node e) {
   return params;
 }
 
-// Named items of the main screen's collections: lower-cased name -> element.
-std::map<std::string, pugi::xml_node> Items(
-    const std::vector<DefinitionRoot>& roots, const std::string& path,
-    std::vector<std::pair<const DefinitionRoot*, pugi::xml_node>>* all) {
+// The named items of one of the screen's collections: folded name ->
+// element, and the elements in order.
+std::map<std::string, pugi::xml_node> Items(pugi::xml_node collection, const char* item,
+                                            std::vector<pugi::xml_node>* all) {
   std::map<std::string, pugi::xml_node> items;
-  for (const DefinitionRoot& r : roots)
-    for (pugi::xpath_node x : r.root.select_nodes(path.c_str())) {
-      items.emplace(Lower(x.node().attribute("name").value()), x.node());
-      if (all) all->emplace_back(&r, x.node());
-    }
+  for (pugi::xml_node e = collection.child(item); e; e = e.next_sibling(item)) {
+    items.emplace(FoldKey(e.attribute("name").value()), e);
+    if (all) all->push_back(e);
+  }
   return items;
 }
 
 // "client" + N and "service_names" + N.
 bool IsNumbered(const std::string& name, const std::string& stem) {
-  const std::string lower = Lower(name);
-  return lower.size() > stem.size() && lower.compare(0, stem.size(), stem) == 0 &&
-         std::all_of(lower.begin() + static_cast<std::ptrdiff_t>(stem.size()), lower.end(),
+  return name.size() > stem.size() && KeysEqual(std::string_view(name).substr(0, stem.size()), stem) &&
+         std::all_of(name.begin() + static_cast<std::ptrdiff_t>(stem.size()), name.end(),
                      [](char c) { return c >= '0' && c <= '9'; });
 }
 
@@ -106,73 +101,66 @@ std::vector<std::string> SplitNames(const std::string& text) {
 
 class ClientDataChecker {
  public:
-  ClientDataChecker(const std::vector<DefinitionRoot>& roots, const LevelFileReader& readLevel)
-      : roots_(roots), readLevel_(readLevel) {}
+  ClientDataChecker(pugi::xml_node screen, LevelDataHost& host) : screen_(screen), host_(host) {}
 
-  std::vector<Finding> Run() {
-    std::vector<std::pair<const DefinitionRoot*, pugi::xml_node>> types, services, levels;
-    clientTypes_ = Items(roots_, "//gamescreen/client_types/client_type", &types);
-    services_ = Items(roots_, "//gamescreen/services/service", &services);
-    stationTypes_ = Items(roots_, "//gamescreen/station_types/station_type", nullptr);
-    Items(roots_, "//gamescreen/levels/level", &levels);
-    for (const auto& [root, type] : types) CheckClientType(root->file, type);
-    for (const auto& [root, service] : services) CheckService(root->file, service);
-    for (const auto& [root, level] : levels) CheckLevel(level);
-    return findings_;
+  void Run() {
+    std::vector<pugi::xml_node> types, services;
+    clientTypes_ = Items(screen_.child("client_types"), "client_type", &types);
+    services_ = Items(screen_.child("services"), "service", &services);
+    stationTypes_ = Items(screen_.child("station_types"), "station_type", nullptr);
+    for (pugi::xml_node type : types) CheckClientType(type);
+    for (pugi::xml_node service : services) CheckService(service);
+    for (pugi::xml_node level = screen_.child("levels").child("level"); level;
+         level = level.next_sibling("level"))
+      CheckLevel(level);
   }
 
  private:
-  void Report(const std::string& file, pugi::xml_node e, const std::string& message) {
-    findings_.push_back({file, ElementPath("", e), message});
-  }
-
-  void CheckClientType(const std::string& file, pugi::xml_node type) {
+  void CheckClientType(pugi::xml_node type) {
     const ParamList params = PropertiesOf(type);
     const std::string name = type.attribute("name").value();
     if (!params.Get("init_patience_value_def"))
-      Report(file, type,
-             "client type '" + name +
-                 "' has no \"init_patience_value_def\": on a normal level its clients get 2 "
-                 "hearts");
+      host_.ReportAt(type, "client type '" + name +
+                               "' has no \"init_patience_value_def\": on a normal level its clients get 2 "
+                               "hearts");
     if (!params.Get("patience_rate_def"))
-      Report(file, type,
-             "client type '" + name +
-                 "' has no \"patience_rate_def\": on a normal level its clients' hearts last "
-                 "30 s");
+      host_.ReportAt(type, "client type '" + name +
+                               "' has no \"patience_rate_def\": on a normal level its clients' hearts last "
+                               "30 s");
   }
 
-  void CheckService(const std::string& file, pugi::xml_node service) {
+  void CheckService(pugi::xml_node service) {
     const std::string name = service.attribute("name").value();
     const std::string station = PropertiesOf(service).Get("station_type_name").value_or("");
     if (station.empty())
-      Report(file, service, "service '" + name + "' has no \"station_type_name\": no station performs it");
-    else if (!stationTypes_.empty() && !stationTypes_.count(Lower(station)))
-      Report(file, service, "service '" + name + "' names unknown station type '" + station + "'");
+      host_.ReportAt(service, "service '" + name + "' has no \"station_type_name\": no station performs it");
+    else if (!stationTypes_.empty() && !stationTypes_.count(FoldKey(station)))
+      host_.ReportAt(service, "service '" + name + "' names unknown station type '" + station + "'");
   }
 
-  void NeedClientType(const std::string& file, pugi::xml_node where, const std::string& name) {
-    if (!name.empty() && !clientTypes_.count(Lower(name)))
-      Report(file, where, "the client mix names unknown client type '" + name + "'");
+  void NeedClientType(pugi::xml_node where, const std::string& name) {
+    if (!name.empty() && !clientTypes_.count(FoldKey(name)))
+      host_.ReportAt(where, "the client mix names unknown client type '" + name + "'");
   }
-  void NeedService(const std::string& file, pugi::xml_node where, const std::string& name) {
-    if (!services_.count(Lower(name))) Report(file, where, "names unknown service '" + name + "'");
+  void NeedService(pugi::xml_node where, const std::string& name) {
+    if (!services_.count(FoldKey(name))) host_.ReportAt(where, "names unknown service '" + name + "'");
   }
 
   // The client types and services a parameter list names.
-  void CheckNames(const std::string& file, const ParamList& params) {
+  void CheckNames(const ParamList& params) {
     for (const ParamList::Entry& e : params.Entries()) {
-      if (IsNumbered(e.name, "client")) NeedClientType(file, e.node, e.value);
+      if (IsNumbered(e.name, "client")) NeedClientType(e.node, e.value);
       if (IsNumbered(e.name, "service_names"))
-        for (const std::string& service : SplitNames(e.value)) NeedService(file, e.node, service);
+        for (const std::string& service : SplitNames(e.value)) NeedService(e.node, service);
     }
   }
 
   void CheckLevel(pugi::xml_node ref) {
     const ParamList refParams = PropertiesOf(ref);
     const std::string file = refParams.Get("filename").value_or("");
-    pugi::xml_document doc;
-    if (file.empty() || !readLevel_ || !readLevel_(file, doc)) return;
-    pugi::xml_node level = doc.document_element();
+    // A file that does not read is reported with the level data.
+    pugi::xml_node level = file.empty() ? pugi::xml_node() : host_.ReadDefinition(ref, file);
+    if (!level) return;
     ParamList levelParams = PropertiesOf(level);
     levelParams.Merge(refParams);
     pugi::xml_node appearance = level.child("client_appearance");
@@ -180,36 +168,35 @@ class ClientDataChecker {
     ParamList weights, available;
     weights.Read(appearance.child("clients_probability"));
     available.Read(appearance.child("available_services"));
-    for (const ParamList::Entry& e : weights.Entries()) NeedClientType(file, e.node, e.name);
-    for (const ParamList::Entry& e : available.Entries()) NeedService(file, e.node, e.name);
-    CheckNames(file, params);
+    for (const ParamList::Entry& e : weights.Entries()) NeedClientType(e.node, e.name);
+    for (const ParamList::Entry& e : available.Entries()) NeedService(e.node, e.name);
+    CheckNames(params);
     // The day variants' parameters go over the appearance's.
     std::vector<std::pair<pugi::xml_node, ParamList>> days;
     for (pugi::xml_node custom = level.child("user_customs").child("user_custom"); custom;
          custom = custom.next_sibling("user_custom")) {
       const ParamList customParams = PropertiesOf(custom);
-      CheckNames(file, customParams);
+      CheckNames(customParams);
       ParamList day = params;
       day.Merge(customParams);
       days.emplace_back(custom, day);
     }
     if (days.empty()) days.emplace_back(appearance, params);
-    for (const auto& [where, day] : days)
-      CheckBudget(file, where ? where : level, levelParams, day, available);
+    for (const auto& [where, day] : days) CheckBudget(where ? where : level, levelParams, day, available);
   }
 
   // While a client's bill is above "budget_max" its services are taken away
   // one by one: when every service it may draw costs more than that, it
   // keeps none.
-  void CheckBudget(const std::string& file, pugi::xml_node where, const ParamList& levelParams,
-                   const ParamList& params, const ParamList& available) {
+  void CheckBudget(pugi::xml_node where, const ParamList& levelParams, const ParamList& params,
+                   const ParamList& available) {
     const int budgetMin = params.Int("budget_min", 0);
     const int budgetMax = params.Int("budget_max", budgetMin);
     const int allCosts = levelParams.Int("services_cost", 0);
     Ref<IParamCollection> dayCosts = ParamsFromString(params.Get("day_costs").value_or(""));
     std::optional<int> cheapest;
     for (const ParamList::Entry& e : available.Entries()) {
-      auto service = services_.find(Lower(e.name));
+      auto service = services_.find(FoldKey(e.name));
       const std::optional<int64_t> weight = ParseIntText(e.value);
       if (service == services_.end() || (weight && *weight <= 0)) continue;
       const ParamList serviceParams = PropertiesOf(service->second);
@@ -219,25 +206,21 @@ class ClientDataChecker {
       cheapest = std::min(cheapest.value_or(cost), cost);
     }
     if (cheapest && *cheapest > budgetMax)
-      Report(file, where,
-             "the budgets strip every service: \"budget_max\" is " + std::to_string(budgetMax) +
-                 " and the cheapest service a client may draw costs " + std::to_string(*cheapest) +
-                 ", so its clients want nothing but the cash desk");
+      host_.ReportAt(where,
+                     "the budgets strip every service: \"budget_max\" is " + std::to_string(budgetMax) +
+                         " and the cheapest service a client may draw costs " + std::to_string(*cheapest) +
+                         ", so its clients want nothing but the cash desk");
   }
 
-  const std::vector<DefinitionRoot>& roots_;
-  const LevelFileReader& readLevel_;
+  pugi::xml_node screen_;
+  LevelDataHost& host_;
   std::map<std::string, pugi::xml_node> clientTypes_;
   std::map<std::string, pugi::xml_node> services_;
   std::map<std::string, pugi::xml_node> stationTypes_;
-  std::vector<Finding> findings_;
 };
 
 }  // namespace
 
-std::vector<Finding> CheckClientData(const std::vector<DefinitionRoot>& roots,
-                                     const LevelFileReader& readLevel) {
-  return ClientDataChecker(roots, readLevel).Run();
-}
+void CheckClientData(pugi::xml_node screen, LevelDataHost& host) { ClientDataChecker(screen, host).Run(); }
 
 }  // namespace kalio::datacheck

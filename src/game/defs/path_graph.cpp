@@ -1,6 +1,8 @@
 #include "game/defs/path_graph.h"
 
 #include <cmath>
+#include <string_view>
+#include <unordered_map>
 
 #include "framework/storage_values.h"
 #include "game/defs/route_search.h"
@@ -182,14 +184,22 @@ void TPathGraph::DoSave(IHierStorage* node) {
 }
 
 Ref<ISpotCollection> TPathGraph::FindRoute(int x1, int y1, int x2, int y2) {
+  // Edges name their neighbours as the spots spell themselves: an exact
+  // lookup first spares folding every name.
+  std::unordered_map<std::string_view, int> exact;
+  for (int i = 0; i < spots_.Count(); ++i) exact.emplace(spots_.KeyAt(i), i);
   std::vector<RouteSpot> spots;
   spots.reserve(static_cast<size_t>(spots_.Count()));
   for (const auto& entry : spots_.Entries()) {
     RouteSpot spot{entry.item->GetX(), entry.item->GetY(), {}};
     Ref<IParamCollection> edges = entry.item->GetEdges();
-    for (int i = 0; i < edges->Count(); ++i) {
+    const int count = edges->Count();
+    spot.edges.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
       Ref<IParam> edge = edges->ParamAt(i);
-      const int to = spots_.IndexOf(edge->GetName());
+      const std::string name = edge->GetName();
+      auto found = exact.find(name);
+      const int to = found != exact.end() ? found->second : spots_.IndexOf(name);
       if (to >= 0) spot.edges.push_back({to, edge->GetValue().AsInt(0)});
     }
     spots.push_back(std::move(spot));

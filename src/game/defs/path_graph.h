@@ -74,13 +74,11 @@ class TPathGraph : public TPersistObject, public virtual IPathGraph {
   bool AddSpot(const Ref<IGraphSpot>& spot) override;
   Ref<ISpotCollection> FindRoute(int x1, int y1, int x2, int y2) override;
   void RecomputeLengths() override;
+  std::vector<std::string> GetUnknownSegments() const override { return unknownSegments_; }
 
   // Joins two existing spots with a segment of their rounded distance;
   // false when either is missing or they are the same spot.
   bool AddSegment(const std::string& from, const std::string& to);
-  // Segments that named a spot the graph does not have, as "from-to", in
-  // the order loaded.
-  const std::vector<std::string>& UnknownSegments() const { return unknownSegments_; }
 
  protected:
   void DoLoad(IHierStorage* node) override;

@@ -26,11 +26,10 @@ Ref<IHierStorage> CopyChild(IHierStorage* node, const std::string& name) {
 
 }  // namespace
 
+// Through the node's text, so that any node (one seen through an overlay or
+// a checker's recording) can be copied.
 Ref<IHierStorage> CopyNode(IHierStorage* node) {
-  if (!node) return nullptr;
-  Ref<IHierStorageRoot> holder = CreateRootStorage("copy");
-  if (!holder || !holder->Root()->AppendCopy(node)) return nullptr;
-  return holder->Root()->GetChild(node->GetNodeName(), 0);
+  return node ? CreateStorageFromUTF8(node->GetXml()) : nullptr;
 }
 
 // TSalonDef

@@ -17,7 +17,8 @@ void ShowChild(IWidget* parent, const std::string& name, bool show) {
 // Where the widget's anchor lies on the screen.
 TPoint ScreenPosition(IWidget* widget) {
   const TPoint origin = widget->ScreenToParent(TPoint{0, 0});
-  return TPoint{RoundHalfEven(widget->GetAnchorLeft()) - origin.x, RoundHalfEven(widget->GetAnchorTop()) - origin.y};
+  return TPoint{RoundHalfEven(widget->GetAnchorLeft()) - origin.x,
+                RoundHalfEven(widget->GetAnchorTop()) - origin.y};
 }
 
 // The middle of the widget's box on the screen.
@@ -85,7 +86,7 @@ void TToolStation::DoLoad(IHierStorage* node) {
 
 void TToolStation::DoSave(IHierStorage* node) {
   TVisualGroupWidget::DoSave(node);
-  WriteInt(node, "upgrade_level", upgrade_level_, false);
+  WriteInt(node, "upgrade_level", upgrade_level_, true);
   if (spots_->Count() > 0) SaveObjectChild(spots_.get(), node, "spots");
 }
 
@@ -139,7 +140,8 @@ void TToolStationCoffees::MakeBatch() {
 
 void TToolStationCoffees::Update(int dt) {
   TToolStation::Update(dt);
-  if (!ready_ && currenttime_ >= GetPropertyValueDef("make_coffee_time", Value(kMakeCoffeeTime)).AsInt(kMakeCoffeeTime))
+  if (!ready_ &&
+      currenttime_ >= GetPropertyValueDef("make_coffee_time", Value(kMakeCoffeeTime)).AsInt(kMakeCoffeeTime))
     ready_ = true;
 }
 
@@ -160,7 +162,8 @@ Ref<IWidget> TToolStationCoffees::CupAt(TPoint point) {
   }
   const TPoint local{point.x - RoundHalfEven(anchorLeft_), point.y - RoundHalfEven(anchorTop_)};
   if (!cups->HitTest(local, false)) return nullptr;
-  const TPoint inCups{local.x - RoundHalfEven(cups->GetAnchorLeft()), local.y - RoundHalfEven(cups->GetAnchorTop())};
+  const TPoint inCups{local.x - RoundHalfEven(cups->GetAnchorLeft()),
+                      local.y - RoundHalfEven(cups->GetAnchorTop())};
   for (auto it = all.rbegin(); it != all.rend(); ++it)
     if ((*it)->HitTest(inCups, false) && (*it)->GetPropertyValueDef("coffee_type", Value(0)).AsInt(0) != -1)
       return *it;
@@ -172,7 +175,8 @@ void TToolStationCoffees::CupUsed(const Ref<IWidget>& cup) {
   const int type = static_cast<int>(cup->GetPropertyValueDef("coffee_type", Value(0)).AsInt(0));
   SetCupsLeft(type, GetCupsLeft(type) - 1);
   if (IWidget* cups = Cups(); cups && cups->GetChildren()) cups->GetChildren()->RemoveWidget(cup.get());
-  if (GetCupsLeft(type) <= 0 && GetPropertyValueDef("is_automatic", Value("no")).AsString() == "yes") MakeBatch();
+  if (GetCupsLeft(type) <= 0 && GetPropertyValueDef("is_automatic", Value("no")).AsString() == "yes")
+    MakeBatch();
 }
 
 void TToolStationCoffees::HighlightCup(const Ref<IWidget>& cup, bool on) {
@@ -262,7 +266,8 @@ void TToolStationBooklet::Update(int dt) {
   if (waiting_->Count() > 0) {
     notifyTimer_ -= dt;
     if (notifyTimer_ <= 0) {
-      notifyTimer_ = static_cast<int>(GetPropertyValueDef("NotifyTime", Value(kNotifyTime)).AsInt(kNotifyTime));
+      notifyTimer_ =
+          static_cast<int>(GetPropertyValueDef("NotifyTime", Value(kNotifyTime)).AsInt(kNotifyTime));
       Notify(kNotifyRemind, nullptr);
     }
   }

@@ -22,7 +22,8 @@
 #include "support/scene_owner.h"
 #include "widgets/control_widget.h"
 
-namespace kalio::testing_support {
+// A namespace of its own: the other game fixtures use names of these kinds.
+namespace kalio::client_testing {
 
 inline Ref<IHierStorage> Xml(const std::string& text) {
   Ref<IHierStorage> node = CreateStorageFromUTF8(text);
@@ -105,7 +106,7 @@ class TFakeGame : public TPersistParamsObject, public virtual IGameScreenOwner {
 };
 
 // The screen: its window is the board, its game the fake game.
-class TFakeScreen : public TSceneOwner, public virtual IEventHandler {
+class TFakeScreen : public testing_support::TSceneOwner, public virtual IEventHandler {
  public:
   void OnEvent(IWidget*, int, const IParamCollection*) override {}
   Ref<TAbstractObject> GetScreenOwner() override { return game; }
@@ -319,4 +320,4 @@ class ClientBoardTest : public ::testing::Test {
   Ref<TClientTypeCollection> types_;
 };
 
-}  // namespace kalio::testing_support
+}  // namespace kalio::client_testing

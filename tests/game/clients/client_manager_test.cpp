@@ -15,7 +15,7 @@
 namespace kalio {
 namespace {
 
-using testing_support::ClientBoardTest;
+using client_testing::ClientBoardTest;
 using testing_support::LogCapture;
 
 // A "client_appearance" element: parameters, available services and client
@@ -47,7 +47,7 @@ class ClientManagerTest : public ClientBoardTest {
  protected:
   Ref<TClientManager> Manager(const std::string& appearance, int freeSeats = 3) {
     Ref<TClientManager> manager(dynamic_cast<TClientManager*>(NewClientManager().get()));
-    manager->Init(board_.get(), testing_support::Xml(appearance).get(), freeSeats);
+    manager->Init(board_.get(), client_testing::Xml(appearance).get(), freeSeats);
     return manager;
   }
   void SetLevel(int expertMoney) {

@@ -13,8 +13,8 @@
 namespace kalio {
 namespace {
 
-using testing_support::ClientBoardTest;
-using testing_support::TFakeStation;
+using client_testing::ClientBoardTest;
+using client_testing::TFakeStation;
 
 // The names of the client's services in order, with their values.
 std::string ServiceList(IClient* client) {
