@@ -6,8 +6,8 @@
 // asks whether to quit.
 //
 // It holds the game's definition collections, loaded and saved with its own
-// node ("levels", "salons", "services"; the client and station types come
-// with the clients and stations), and publishes them in the game's
+// node ("levels", "salons", "services", "client_types"; the station types
+// come with the stations), and publishes them in the game's
 // parameters ("LevelDefRefs", "SalonsDef", "Services", "ClientTypes",
 // "StationTypes") from the moment it has the game, which is before any
 // screen's widgets load, until it closes.
@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/defs/client_types.h"
 #include "game/defs/level_defs.h"
 #include "game/defs/salon_defs.h"
 #include "game/defs/services.h"
@@ -52,6 +53,7 @@ class TKalioGameScreenMain : public TGameScreen {
   Ref<ILevelDefRefCollection> GetLevels() const;
   Ref<ISalonDefCollection> GetSalons() const;
   Ref<IServiceCollection> GetServices() const;
+  Ref<IClientTypeCollection> GetClientTypes() const;
 
  protected:
   void DoLoad(IHierStorage* node) override;
@@ -68,8 +70,8 @@ class TKalioGameScreenMain : public TGameScreen {
   Ref<TLevelDefRefCollection> levels_;
   Ref<TSalonDefCollection> salons_;
   Ref<TServiceCollection> services_;
-  // Filled by the client and station families when they come.
-  Ref<IClientTypeCollection> clientTypes_;
+  Ref<TClientTypeCollection> clientTypes_;
+  // Filled by the station family when it comes.
   Ref<IStationTypeCollection> stationTypes_;
 };
 
