@@ -261,6 +261,16 @@ inline const char* kClientTypesXml = R"(<client_types>
     </properties><service_probabilities default="100"/></client_type>
 </client_types>)";
 
+// The client's services in order, each "name=value".
+inline std::string ServiceList(IClient* client) {
+  std::string out;
+  Ref<IParamCollection> services = client->GetServices();
+  for (int i = 0; i < services->Count(); ++i)
+    out +=
+        (i ? " " : "") + services->ParamAt(i)->GetName() + "=" + services->ParamAt(i)->GetValue().AsString();
+  return out;
+}
+
 // The board on its screen with everything above.
 class ClientBoardTest : public ::testing::Test {
  protected:

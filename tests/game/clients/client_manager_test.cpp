@@ -16,6 +16,7 @@ namespace kalio {
 namespace {
 
 using client_testing::ClientBoardTest;
+using client_testing::ServiceList;
 using testing_support::LogCapture;
 
 // A "client_appearance" element: parameters, available services and client
@@ -32,15 +33,6 @@ std::string Appearance(const std::vector<std::pair<std::string, std::string>>& p
   return "<client_appearance><properties>" + list(params) + "</properties><available_services>" +
          list(services) + "</available_services><clients_probability>" + list(clients) +
          "</clients_probability></client_appearance>";
-}
-
-std::string ServiceList(IClient* client) {
-  std::string out;
-  Ref<IParamCollection> services = client->GetServices();
-  for (int i = 0; i < services->Count(); ++i)
-    out +=
-        (i ? " " : "") + services->ParamAt(i)->GetName() + "=" + services->ParamAt(i)->GetValue().AsString();
-  return out;
 }
 
 class ClientManagerTest : public ClientBoardTest {
