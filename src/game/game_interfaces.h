@@ -238,8 +238,9 @@ class IServiceCollection : public virtual ICollection {
 
 // The client types ("client_types", published as "ClientTypes") and the
 // station types ("station_types", published as "StationTypes"). Their
-// operations come with the clients and the stations.
-class IClientTypeCollection : public virtual ICollection {};
+// operations come with the clients (declared with them, below) and the
+// stations.
+class IClientTypeCollection;
 class IStationTypeCollection : public virtual ICollection {};
 
 // ---------------------------------------------------------------------------
@@ -305,6 +306,11 @@ class IStation : public virtual IWidget {
   virtual int GetUpgradeLevel() const = 0;
   // The waiting service starts after ms.
   virtual void StartDelayed(int ms) = 0;
+  // What a seated client needs: the factor of its patience loss here (0
+  // while the station serves it), and the station letting it go unpaid when
+  // its patience is gone.
+  virtual double GetPatienceRate() = 0;
+  virtual void ReleaseClient(IClient* client) = 0;
 };
 
 // Stations in the order they were added.
@@ -318,15 +324,7 @@ class IStationCollection : public virtual TAbstractObject {
   virtual void Clear() = 0;
 };
 
-class IClient : public virtual IWidget {
- public:
-  // The service at the client's service index; empty past the list.
-  virtual std::string GetCurrentService() const = 0;
-  // The client's phase in the salon.
-  virtual int GetState() const = 0;
-  // The station the client sits at, or nothing.
-  virtual Ref<IStation> GetStation() const = 0;
-};
+// IClient: see "Clients" below.
 
 // Clients in the order they were added.
 class IClientCollection : public virtual TAbstractObject {
@@ -399,5 +397,176 @@ class IGameBoardControlGame : public virtual IGameBoardControl {
   // 0 normal, 1 carrying a client, 2 a full-screen mini-game open.
   virtual int GetInteractionMode() const = 0;
 };
+
+// ---- Clients (clients/; the client types in defs/client_types) --------------
+
+// A kind of client ("client_type"): its parameters ("init_patience_value",
+// "patience_rate", "tip", "speed", "choose_time", "combo_type", "chudik",
+// "patience_left", "patience_top", "icon_left", "icon_top", ...) and how
+// likely it asks for each service.
+class IClientType : public virtual IParamsPropertyObject {
+ public:
+  // The service's percentage in "service_probabilities", else that
+  // element's "default" (0 when absent).
+  virtual int GetServiceProbability(const std::string& service) const = 0;
+};
+
+// All client types by name ("client_types"); published as "ClientTypes".
+class IClientTypeCollection : public virtual ICollection {
+ public:
+  // By index or name; nothing when absent.
+  virtual Ref<IClientType> GetClientType(const Value& key) const = 0;
+  // False when the name is taken.
+  virtual bool AddClientType(const Ref<IClientType>& type) = 0;
+  // A normal level: every type's "init_patience_value" := its
+  // "init_patience_value_def" and "patience_rate" := its
+  // "patience_rate_def".
+  virtual void SetNormalPatience() = 0;
+  // A bonus level: every type gets 3 hearts and 60 s a heart.
+  virtual void SetBonusPatience() = 0;
+};
+
+// The board as its clients see it. (The level flow adds what the stations
+// tell it.)
+class IStationOwner : public virtual IGameBoardControlGame {
+ public:
+  // A client's walk or wait has ended; params are the ones it was sent
+  // with (nothing for none).
+  virtual void ClientArrived(IClient* client, IParamCollection* params) = 0;
+  // A walking client starts a segment at the spot of that name.
+  virtual void ClientPassedSpot(IClient* client, const std::string& spot) = 0;
+};
+
+// What Pay answers: the sum of the recorded service prices, and the tip.
+struct TClientPayment {
+  int bill = 0;
+  int tip = 0;
+};
+
+// A customer ("Kalio_client"): walks the salon's client paths, carries the
+// services it wants in order ("cash" last, each valued by its price), loses
+// patience while it waits at a station, shows its mood with hearts and
+// postures from the animation pool, and pays or leaves angry.
+//
+// The widget already has Show/SetVisible (the client's visibility),
+// HitTest (the widget's own test) and IsPaused/SetPaused (the widget's
+// clock); the client's own forms are HitTestClient and
+// IsPatiencePaused/SetPatiencePaused.
+class IClient : public virtual IWidget {
+ public:
+  // States (compared by number elsewhere).
+  static constexpr int kCarried = 0;
+  static constexpr int kInSalon = 1;
+  static constexpr int kPaid = 2;
+  static constexpr int kOutOfPatience = 3;
+  static constexpr int kEntering = 4;
+  static constexpr int kChoosing = 5;
+  static constexpr int kGaveUp = 6;
+  static constexpr int kToSeat = 7;
+  static constexpr int kToCash = 8;
+  // Motion modes (GetSettleState).
+  static constexpr int kWalkingRoute = 0;
+  static constexpr int kWaiting = 1;
+  static constexpr int kStanding = 2;
+  static constexpr int kWalkingStraight = 3;
+  // Notification codes, each with a parameter collection: walk the client
+  // paths ("speed", "endposx", "endposy"), wait ("choose_time"), walk
+  // straight ("speed", "endposx", "endposy"), stop.
+  static constexpr int kNotifyWalk = 1;
+  static constexpr int kNotifyWait = 2;
+  static constexpr int kNotifyWalkStraight = 3;
+  static constexpr int kNotifyStop = 4;
+  // Icon kinds of ShowIcon.
+  static constexpr int kIconService = 0;
+  static constexpr int kIconUnavailable = 1;
+  static constexpr int kIconStation = 2;
+  static constexpr int kIconNone = 3;
+  static constexpr int kIconHappy = 4;
+  static constexpr int kIconAngry = 5;
+  static constexpr int kIconHiddenObject = 6;
+  static constexpr int kIconSad = 7;
+
+  // Stores the station (or none) and shows the posture the client takes
+  // there.
+  virtual void SetStation(const Ref<IStation>& station) = 0;
+  virtual void LeaveStation() = 0;
+  virtual void AttachToStation(const Ref<IStation>& station) = 0;
+  // The station the client sits at, or nothing.
+  virtual Ref<IStation> GetStation() const = 0;
+  // Drops the services between the current one and "cash" (never "cash");
+  // without deadlock the client keeps its current service, the one after a
+  // waiting seat and its paired additional service; with deadlock the
+  // current one goes too. The number removed.
+  virtual int RemoveServices(bool deadlock) = 0;
+  // In the salon (state 1), with its type's hearts and heart duration.
+  virtual void Init(const Ref<IClientType>& type, IStationOwner* owner) = 0;
+  // State 2; the bill and the tip (hearts x "tip", doubled for a VIP).
+  virtual TClientPayment Pay() = 0;
+  virtual Ref<IClientType> GetClientType() const = 0;
+  // Service name -> price, in order.
+  virtual Ref<IParamCollection> GetServices() const = 0;
+  virtual int GetDeadlockMark() const = 0;
+  virtual void SetDeadlockMark(int mark) = 0;
+  // The service at the client's service index; empty past the list.
+  virtual std::string GetCurrentService() const = 0;
+  // The current service's value := price; on to the next service.
+  virtual void RecordServicePrice(int price) = 0;
+  virtual int GetHearts() const = 0;
+  virtual void ChangeMood(int delta) = 0;
+  // Hearts + the part of the current heart left.
+  virtual double GetMoodLevel() const = 0;
+  // The client's phase in the salon.
+  virtual int GetState() const = 0;
+  virtual void SetState(int state) = 0;
+  // The motion mode: 0 and 3 walking, 1 waiting, 2 standing.
+  virtual int GetSettleState() const = 0;
+  virtual void SetMotionMode(int mode) = 0;
+  virtual void ShowIcon(int kind, const IParamCollection* params) = 0;
+  virtual bool GetHighlight() const = 0;
+  virtual void SetHighlight(bool on) = 0;
+  // point in the parent's coordinates: on the child "contour", or (unless
+  // contourOnly) on the client.
+  virtual bool HitTestClient(TPoint point, bool contourOnly) = 0;
+  virtual bool IsVip() const = 0;
+  virtual void SetVip(bool vip) = 0;
+  // Patience does not run down (a full-screen mini-game is open).
+  virtual void SetPatienceFrozen(bool frozen) = 0;
+  // No icon, no hearts, the client shown.
+  virtual void ClearIndicators() = 0;
+  // The values of the services up to the current one (all: of every one).
+  virtual int GetBilledSoFar(bool all) const = 0;
+  // name + "_woman" for a client whose type's "combo_type" is 1, else
+  // name + "_man".
+  using IWidget::PlaySound;
+  virtual void PlaySound(const std::string& name) = 0;
+  // Patience does not run down (set by stations).
+  virtual bool IsPatiencePaused() const = 0;
+  virtual void SetPatiencePaused(bool paused) = 0;
+};
+
+// When clients come, of which type, whether VIP, and which services they
+// want; made anew at every level start from the level's
+// "client_appearance".
+class IClientManager : public virtual IParamsPropertyObject {
+ public:
+  // The board, the "client_appearance" node, the free waiting seats.
+  virtual void Init(IGameBoardControl* board, IHierStorage* node, int freeSeats) = 0;
+  // Drops the board and the client types.
+  virtual void Release() = 0;
+  virtual void Advance(int ms) = 0;
+  // available: free waiting seats minus clients walking in.
+  virtual bool IsClientDue(int available) = 0;
+  // A new client made on the board (not added to it); nothing without a
+  // type to make.
+  virtual Ref<IClient> NextClient(bool forceVip) = 0;
+  // The client's services, "cash" last.
+  virtual void FillServices(IClient* client) = 0;
+  // The day variant's parameters over the manager's.
+  virtual void ApplyUserCustom(IParamsPropertyObject* custom) = 0;
+  // Service name -> times given to a client.
+  virtual Ref<IParamCollection> GetServiceCounts() const = 0;
+};
+
+Ref<IClientManager> NewClientManager();
 
 }  // namespace kalio

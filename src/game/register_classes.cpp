@@ -2,6 +2,7 @@
 
 #include "framework/class_registry.h"
 #include "game/board/board_classes.h"
+#include "game/clients/clients_classes.h"
 #include "game/defs/defs_classes.h"
 #include "game/kalio_game_screen_main.h"
 #include "game/stations/stations_classes.h"
@@ -21,6 +22,7 @@ void RegisterGameClasses() {
       {.screens = {TKalioGameScreenMain::kNewUserScreen, TKalioGameScreenMain::kHighScoresScreen},
        .optionalScreens = {TKalioGameScreenMain::kMapScreen}});
   RegisterStationClasses();
+  RegisterClientClasses();
   RegisterBoardClasses();
 }
 

@@ -224,7 +224,7 @@ class MainScreenDefinitionsTest : public MainScreenTest {
  protected:
   std::string MainContent() override {
     return std::string(testing_support::kLevelsXml) + testing_support::kSalonsXml +
-           testing_support::kServicesXml;
+           testing_support::kDefsServicesXml;
   }
   // The names under which something is published, in this order.
   std::string Published() {

@@ -14,6 +14,7 @@
 
 #include "engine/engine_settings.h"
 #include "game/board/game_board_base.h"
+#include "game/clients/client.h"
 #include "shell/screen_fixture.h"
 
 namespace kalio::testing_support {
@@ -93,24 +94,39 @@ class TTestStation : public TVisualGroupWidget, public virtual IStation {
   void StartDelayed(int ms) override {
     boardLog.push_back(GetName() + ".StartDelayed(" + std::to_string(ms) + ")");
   }
+  double GetPatienceRate() override { return 1.0; }
+  void ReleaseClient(IClient*) override {}
 
  private:
   Ref<IParamsPropertyObject> type_;
 };
 
-// A client: its service and phase are properties; its station is set.
-class TTestClient : public TSingleWidget, public virtual IClient {
+// A client whose service, phase and station the test sets.
+class TTestClient : public TClient {
  public:
   std::string GetCurrentService() const override { return service; }
   int GetState() const override { return state; }
   Ref<IStation> GetStation() const override { return station; }
+  // The client's box: a rect child of that size at its anchor.
+  void SetWidth(int width) { Box()->SetWidth(width); }
+  void SetHeight(int height) { Box()->SetHeight(height); }
   std::string service;
   int state = 1;
   Ref<IStation> station;
+
+ private:
+  TSingleWidget* Box() {
+    if (!GetChild("box")) {
+      Ref<TRectWidget> box = CreateWithParams<TRectWidget>("\\name=box");
+      box->SetVisible(true);
+      AddWidget(Ref<IWidget>(box.get()));
+    }
+    return dynamic_cast<TSingleWidget*>(GetChild("box").get());
+  }
 };
 
 // Station types: named parameter objects ("station_types"/"station_type").
-class TTestStationTypes : public TStaticCreationPersistItemCollection, public virtual IStationTypeCollection {
+class TBoardStationTypes : public TStaticCreationPersistItemCollection, public virtual IStationTypeCollection {
  public:
   void Create() override {
     TStaticCreationPersistItemCollection::Create();
@@ -237,7 +253,7 @@ class BoardTest : public ScreenTest {
     WriteFile((levels / "level3.xml").string(), LevelXml("evening", "boutique", 30));
     WriteFile((levels / "level5.xml").string(), LevelXml("nowhere", "nowhere", 30));
     StartGame(BoardScreens(), "", kResourceFiles);
-    stationTypes_ = CreateWithParams<TTestStationTypes>();
+    stationTypes_ = CreateWithParams<TBoardStationTypes>();
     LoadObject(stationTypes_.get(), CreateStorageFromUTF8(R"(<station_types><station_type name="chair"/>
         <station_type name="sofa"/><station_type name="wait"/></station_types>)")
                                         .get());
@@ -268,7 +284,7 @@ class BoardTest : public ScreenTest {
     return names;
   }
 
-  Ref<TTestStationTypes> stationTypes_;
+  Ref<TBoardStationTypes> stationTypes_;
   Ref<TTestGameBoard> board_;
 };
 
