@@ -277,6 +277,23 @@ const std::map<std::string, std::string>& Representative() {
           <user_customs><user_custom name="calm"><properties><param name="icon" value="calm.png"/></properties>
           </user_custom></user_customs><client_appearance mode="waves"><wave clients="3"/></client_appearance>
           </level>)"},
+      // The stations' family: pools, trinkets and tools.
+      {"animation_pool", R"(<animation_pool type="animation_pool" name="ClientService"><properties><param
+          name="client_type" value="no"/><param name="service" value="yes"/></properties><widgetfactories>
+          <widgetfactory type="WidgetFactory" name="lady_makeup"><widgetstring><widget type="rect_widget"
+          name="anim"/></widgetstring></widgetfactory></widgetfactories></animation_pool>)"},
+      {"KalioTrinketManager",
+       R"(<trinkets type="KalioTrinketManager" name="trinket_manager"><properties><param
+          name="trinket0" value="ring;120;300;310;200;15;0.8"/></properties></trinkets>)"},
+      {"Kalio_tool_station_coffee", R"(<widget type="Kalio_tool_station_coffee" name="coffee1" paused="no"
+          visible="yes" upgrade_level="2" extraparams="\is_automatic=yes"><spots><spot name="coffee_cup1"
+          posx="10" posy="20" z="3"/></spots><widgetfactories><widgetfactory type="WidgetFactory"
+          name="tool_coffee_cup"><widgetstring><widget type="rect_widget" name="%name%"/></widgetstring>
+          </widgetfactory></widgetfactories><widgets><widget type="group_widget" name="coffee_cups" paused="no"
+          visible="yes"/></widgets></widget>)"},
+      {"Kalio_tool_station_booklet", R"(<widget type="Kalio_tool_station_booklet" name="booklet1" paused="no"
+          visible="yes" upgrade_level="1"><spots><spot name="booklet1" posx="5" posy="6" z="15"/></spots>
+          </widget>)"},
       // The commands of custom-settings files.
       {"param_command", R"(<command type="param_command" name="c" paramname="ShowHints" value="no"/>)"},
       {"add_widget_command", R"(<command type="add_widget_command" name="c" gamescreenname="GS_Main"

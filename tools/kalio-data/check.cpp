@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "check_board.h"
 #include "check_levels.h"
 #include "engine/engine_settings.h"
 #include "engine/image_decoders.h"
@@ -490,7 +491,10 @@ void Checker::CheckGame(Doc& game) {
 
   // The levels and salons the level screens play.
   for (pugi::xml_node s = screens.child("gamescreen"); s; s = s.next_sibling("gamescreen"))
-    if (s.child("levels") || s.child("salons")) CheckLevelData(s, *this);
+    if (s.child("levels") || s.child("salons")) {
+      CheckLevelData(s, *this);
+      CheckBoardData(s, *this);
+    }
 
   // The start-up sequence: an absent logo, splash or quit screen is allowed
   // by default, one the definition names is not; the main screen must exist.

@@ -1,9 +1,11 @@
 // The board's base: starting, building and clearing a level, and the salon
 // with its resource groups.
+#include <optional>
 #include <sstream>
 #include <vector>
 
 #include "game/board/game_board_base.h"
+#include "game/defs/level_play.h"
 #include "shell/game.h"
 
 namespace kalio {
@@ -36,12 +38,12 @@ void TGameBoardControlBase::StartLevel(int level, bool replay, bool) {
   replay_ = replay;
   ClearBoard();
   ClearCounters();
-  SetLevelDef(levels_ ? Supports<IKalioLevelDef>(levels_->LoadLevelDef(level)) : nullptr);
-  if (levelDef_) {
-    SetSalon(nullptr);
-    const std::string salonName = ParamText(levelDef_.get(), "SalonName", "1");
-    SetSalon(salonDefs_ ? salonDefs_->Get(Value(salonName)) : nullptr);
-  }
+  // A level that cannot be played (no file, no salon, a broken path graph)
+  // leaves the board without level and salon; the reason is logged.
+  std::optional<TLevelPlayData> play = LoadLevelForPlay(levels_.get(), salonDefs_.get(), level);
+  SetLevelDef(play ? play->level : nullptr);
+  SetSalon(nullptr);
+  if (play) SetSalon(play->salon);
   LoadBoughtItems(replay || !levelDef_ ? nullptr : levelDef_->GetNewItems());
   const int seconds =
       levelDef_ ? static_cast<int>(levelDef_->GetParams()->GetParamValue("time", Value(0)).AsInt(0)) : 0;

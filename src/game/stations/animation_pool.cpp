@@ -4,13 +4,6 @@
 
 namespace kalio {
 
-namespace {
-
-// The pairs of a key; nothing when it has none.
-Ref<IParamCollection> KeyPairs(const std::string& key) { return ParamsFromString(key); }
-
-}  // namespace
-
 // TAnimationPool
 
 void TAnimationPool::Create() {
@@ -46,14 +39,22 @@ std::vector<std::string> TAnimationPool::TemplateNames(const IParamCollection& k
 }
 
 Ref<IWidgetFactory> TAnimationPool::FindTemplate(const std::string& key) const {
-  Ref<IParamCollection> pairs = KeyPairs(key);
-  if (!pairs) return nullptr;
-  for (const std::string& name : TemplateNames(*pairs))
+  Ref<IParamCollection> pairs = ParamsFromString(key);
+  return pairs ? FindTemplate(*pairs) : nullptr;
+}
+
+Ref<IWidgetFactory> TAnimationPool::FindTemplate(const IParamCollection& key) const {
+  for (const std::string& name : TemplateNames(key))
     if (Ref<IWidgetFactory> found = templates_->GetFactory(name)) return found;
   return nullptr;
 }
 
 Ref<IWidget> TAnimationPool::Get(const std::string& key) {
+  Ref<IParamCollection> pairs = ParamsFromString(key);
+  return pairs ? Get(*pairs) : nullptr;
+}
+
+Ref<IWidget> TAnimationPool::Get(const IParamCollection& key) {
   Ref<IWidgetFactory> factory = FindTemplate(key);
   if (!factory) return nullptr;
   const std::string name = factory->GetName();
@@ -98,19 +99,21 @@ TAnimationPool* TAnimationPoolCollection::GetPool(const std::string& name) const
   return item ? dynamic_cast<TAnimationPool*>(item->get()) : nullptr;
 }
 
-TAnimationPool* TAnimationPoolCollection::PoolFor(const std::string& key) const {
-  Ref<IParamCollection> pairs = KeyPairs(key);
-  if (!pairs || !pairs->Has("type")) return nullptr;
-  return GetPool(pairs->Get("type").AsString());
+TAnimationPool* TAnimationPoolCollection::PoolFor(const IParamCollection* key) const {
+  if (!key || !key->Has("type")) return nullptr;
+  return GetPool(key->Get("type").AsString());
 }
 
 Ref<IWidget> TAnimationPoolCollection::TakeFromPool(const std::string& key) {
-  TAnimationPool* pool = PoolFor(key);
-  return pool ? pool->Get(key) : nullptr;
+  // The key is read once, for the pool and for the template.
+  Ref<IParamCollection> pairs = ParamsFromString(key);
+  TAnimationPool* pool = PoolFor(pairs.get());
+  return pool ? pool->Get(*pairs) : nullptr;
 }
 
 void TAnimationPoolCollection::ReturnToPool(const Ref<IWidget>& widget, const std::string& key) {
-  if (TAnimationPool* pool = PoolFor(key)) pool->Give(widget);
+  Ref<IParamCollection> pairs = ParamsFromString(key);
+  if (TAnimationPool* pool = PoolFor(pairs.get())) pool->Give(widget);
 }
 
 Ref<IAnimationPoolCollection> NewAnimationPoolCollection() {

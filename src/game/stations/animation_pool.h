@@ -42,9 +42,11 @@ class TAnimationPool : public TParamsPropertyObject {
   // The first of those names that is a template; nothing for a key without
   // pairs or without a match.
   Ref<IWidgetFactory> FindTemplate(const std::string& key) const;
+  Ref<IWidgetFactory> FindTemplate(const IParamCollection& key) const;
   // A free widget of the template's name, else a new one made from the
   // template and named after it.
   Ref<IWidget> Get(const std::string& key);
+  Ref<IWidget> Get(const IParamCollection& key);
   // Restarted and kept for the next Get when no free widget has its name
   // yet; otherwise dropped.
   void Give(const Ref<IWidget>& widget);
@@ -69,7 +71,7 @@ class TAnimationPoolCollection : public TStaticCreationPersistItemCollection,
   Ref<IWidget> TakeFromPool(const std::string& key) override;
   void ReturnToPool(const Ref<IWidget>& widget, const std::string& key) override;
   // The pool the key's "type" names; nothing without one.
-  TAnimationPool* PoolFor(const std::string& key) const;
+  TAnimationPool* PoolFor(const IParamCollection* key) const;
   TAnimationPool* GetPool(const std::string& name) const;
 
  protected:

@@ -86,7 +86,7 @@ void TToolStation::DoLoad(IHierStorage* node) {
 
 void TToolStation::DoSave(IHierStorage* node) {
   TVisualGroupWidget::DoSave(node);
-  WriteInt(node, "upgrade_level", upgrade_level_, false);
+  WriteInt(node, "upgrade_level", upgrade_level_, true);
   if (spots_->Count() > 0) SaveObjectChild(spots_.get(), node, "spots");
 }
 
