@@ -15,17 +15,20 @@ void TKalioGameScreenMain::Create() {
   levels_ = CreateWithParams<TLevelDefRefCollection>();
   salons_ = CreateWithParams<TSalonDefCollection>();
   services_ = CreateWithParams<TServiceCollection>();
+  stationTypes_ = CreateWithParams<TStationTypeCollection>();
 }
 
 Ref<ILevelDefRefCollection> TKalioGameScreenMain::GetLevels() const { return levels_; }
 Ref<ISalonDefCollection> TKalioGameScreenMain::GetSalons() const { return salons_; }
 Ref<IServiceCollection> TKalioGameScreenMain::GetServices() const { return services_; }
+Ref<IStationTypeCollection> TKalioGameScreenMain::GetStationTypes() const { return stationTypes_; }
 
 void TKalioGameScreenMain::DoLoad(IHierStorage* node) {
   TGameScreen::DoLoad(node);
   for (TPersistCollection* collection :
        {static_cast<TPersistCollection*>(levels_.get()), static_cast<TPersistCollection*>(salons_.get()),
-        static_cast<TPersistCollection*>(services_.get())})
+        static_cast<TPersistCollection*>(services_.get()),
+        static_cast<TPersistCollection*>(stationTypes_.get())})
     LoadObjectChild(collection, node, collection->GetStorageTag(), 0);
 }
 
@@ -33,7 +36,8 @@ void TKalioGameScreenMain::DoSave(IHierStorage* node) {
   TGameScreen::DoSave(node);
   for (TPersistCollection* collection :
        {static_cast<TPersistCollection*>(levels_.get()), static_cast<TPersistCollection*>(salons_.get()),
-        static_cast<TPersistCollection*>(services_.get())})
+        static_cast<TPersistCollection*>(services_.get()),
+        static_cast<TPersistCollection*>(stationTypes_.get())})
     SaveObjectChild(collection, node, collection->GetStorageTag());
 }
 

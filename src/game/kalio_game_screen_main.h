@@ -6,8 +6,8 @@
 // asks whether to quit.
 //
 // It holds the game's definition collections, loaded and saved with its own
-// node ("levels", "salons", "services"; the client and station types come
-// with the clients and stations), and publishes them in the game's
+// node ("levels", "salons", "services", "station_types"; the client types
+// come with the clients), and publishes them in the game's
 // parameters ("LevelDefRefs", "SalonsDef", "Services", "ClientTypes",
 // "StationTypes") from the moment it has the game, which is before any
 // screen's widgets load, until it closes.
@@ -20,6 +20,7 @@
 #include "game/defs/level_defs.h"
 #include "game/defs/salon_defs.h"
 #include "game/defs/services.h"
+#include "game/defs/station_types.h"
 #include "game/game_interfaces.h"
 #include "shell/game_screen.h"
 
@@ -52,6 +53,7 @@ class TKalioGameScreenMain : public TGameScreen {
   Ref<ILevelDefRefCollection> GetLevels() const;
   Ref<ISalonDefCollection> GetSalons() const;
   Ref<IServiceCollection> GetServices() const;
+  Ref<IStationTypeCollection> GetStationTypes() const;
 
  protected:
   void DoLoad(IHierStorage* node) override;
@@ -68,9 +70,9 @@ class TKalioGameScreenMain : public TGameScreen {
   Ref<TLevelDefRefCollection> levels_;
   Ref<TSalonDefCollection> salons_;
   Ref<TServiceCollection> services_;
-  // Filled by the client and station families when they come.
+  Ref<TStationTypeCollection> stationTypes_;
+  // Filled by the client family when it comes.
   Ref<IClientTypeCollection> clientTypes_;
-  Ref<IStationTypeCollection> stationTypes_;
 };
 
 }  // namespace kalio

@@ -15,6 +15,8 @@
 #include "engine/engine_settings.h"
 #include "game/board/game_board_base.h"
 #include "game/clients/client.h"
+#include "game/defs/station_types.h"
+#include "game/stations/station.h"
 #include "shell/screen_fixture.h"
 
 namespace kalio::testing_support {
@@ -82,7 +84,7 @@ class TTestInfoControl : public TControlWidget, public virtual IKalioInfoControl
 };
 
 // A station with room for clients while its property "free" is "yes".
-class TTestStation : public TVisualGroupWidget, public virtual IStation {
+class TTestStation : public TStation {
  public:
   Ref<IParamsPropertyObject> GetStationType() const override { return type_; }
   void SetStationType(const Ref<IParamsPropertyObject>& type) override { type_ = type; }
@@ -94,8 +96,6 @@ class TTestStation : public TVisualGroupWidget, public virtual IStation {
   void StartDelayed(int ms) override {
     boardLog.push_back(GetName() + ".StartDelayed(" + std::to_string(ms) + ")");
   }
-  double GetPatienceRate() override { return 1.0; }
-  void ReleaseClient(IClient*) override {}
 
  private:
   Ref<IParamsPropertyObject> type_;
@@ -123,20 +123,6 @@ class TTestClient : public TClient {
     }
     return dynamic_cast<TSingleWidget*>(GetChild("box").get());
   }
-};
-
-// Station types: named parameter objects ("station_types"/"station_type").
-class TBoardStationTypes : public TStaticCreationPersistItemCollection, public virtual IStationTypeCollection {
- public:
-  void Create() override {
-    TStaticCreationPersistItemCollection::Create();
-    storageTag_ = "station_types";
-    itemTag_ = "station_type";
-    SetItemClass<TParamsPropertyObject>();
-  }
-
- protected:
-  void AddItem(const Ref<TAbstractObject>& item) override { AddItemByName(item); }
 };
 
 inline void RegisterBoardTestClasses() {
@@ -253,7 +239,7 @@ class BoardTest : public ScreenTest {
     WriteFile((levels / "level3.xml").string(), LevelXml("evening", "boutique", 30));
     WriteFile((levels / "level5.xml").string(), LevelXml("nowhere", "nowhere", 30));
     StartGame(BoardScreens(), "", kResourceFiles);
-    stationTypes_ = CreateWithParams<TBoardStationTypes>();
+    stationTypes_ = CreateWithParams<TStationTypeCollection>();
     LoadObject(stationTypes_.get(), CreateStorageFromUTF8(R"(<station_types><station_type name="chair"/>
         <station_type name="sofa"/><station_type name="wait"/></station_types>)")
                                         .get());
@@ -284,7 +270,7 @@ class BoardTest : public ScreenTest {
     return names;
   }
 
-  Ref<TBoardStationTypes> stationTypes_;
+  Ref<TStationTypeCollection> stationTypes_;
   Ref<TTestGameBoard> board_;
 };
 
