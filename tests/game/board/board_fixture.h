@@ -14,6 +14,9 @@
 
 #include "engine/engine_settings.h"
 #include "game/board/game_board_base.h"
+#include "game/clients/client.h"
+#include "game/defs/station_types.h"
+#include "game/stations/station.h"
 #include "shell/screen_fixture.h"
 
 namespace kalio::testing_support {
@@ -81,7 +84,7 @@ class TTestInfoControl : public TControlWidget, public virtual IKalioInfoControl
 };
 
 // A station with room for clients while its property "free" is "yes".
-class TTestStation : public TVisualGroupWidget, public virtual IStation {
+class TTestStation : public TStation {
  public:
   Ref<IParamsPropertyObject> GetStationType() const override { return type_; }
   void SetStationType(const Ref<IParamsPropertyObject>& type) override { type_ = type; }
@@ -100,61 +103,28 @@ class TTestStation : public TVisualGroupWidget, public virtual IStation {
   Ref<IParamsPropertyObject> type_;
 };
 
-// A client: its service, phase and station are set by the test; the rest
-// of the client does nothing here.
-class TTestClient : public TSingleWidget, public virtual IClient {
+// A client whose service, phase and station the test sets.
+class TTestClient : public TClient {
  public:
   std::string GetCurrentService() const override { return service; }
   int GetState() const override { return state; }
   Ref<IStation> GetStation() const override { return station; }
+  // The client's box: a rect child of that size at its anchor.
+  void SetWidth(int width) { Box()->SetWidth(width); }
+  void SetHeight(int height) { Box()->SetHeight(height); }
   std::string service;
   int state = 1;
   Ref<IStation> station;
 
-  void SetStation(const Ref<IStation>& s) override { station = s; }
-  void LeaveStation() override { station.reset(); }
-  void AttachToStation(const Ref<IStation>& s) override { station = s; }
-  int RemoveServices(bool) override { return 0; }
-  void Init(const Ref<IClientType>&, IStationOwner*) override {}
-  TClientPayment Pay() override { return {}; }
-  Ref<IClientType> GetClientType() const override { return nullptr; }
-  Ref<IParamCollection> GetServices() const override { return nullptr; }
-  int GetDeadlockMark() const override { return 0; }
-  void SetDeadlockMark(int) override {}
-  void RecordServicePrice(int) override {}
-  int GetHearts() const override { return 0; }
-  void ChangeMood(int) override {}
-  double GetMoodLevel() const override { return 0; }
-  void SetState(int s) override { state = s; }
-  int GetSettleState() const override { return kStanding; }
-  void SetMotionMode(int) override {}
-  void ShowIcon(int, const IParamCollection*) override {}
-  bool GetHighlight() const override { return false; }
-  void SetHighlight(bool) override {}
-  bool HitTestClient(TPoint, bool) override { return false; }
-  bool IsVip() const override { return false; }
-  void SetVip(bool) override {}
-  void SetPatienceFrozen(bool) override {}
-  void ClearIndicators() override {}
-  int GetBilledSoFar(bool) const override { return 0; }
-  using TSingleWidget::PlaySound;
-  void PlaySound(const std::string&) override {}
-  bool IsPatiencePaused() const override { return false; }
-  void SetPatiencePaused(bool) override {}
-};
-
-// Station types: named parameter objects ("station_types"/"station_type").
-class TTestStationTypes : public TStaticCreationPersistItemCollection, public virtual IStationTypeCollection {
- public:
-  void Create() override {
-    TStaticCreationPersistItemCollection::Create();
-    storageTag_ = "station_types";
-    itemTag_ = "station_type";
-    SetItemClass<TParamsPropertyObject>();
+ private:
+  TSingleWidget* Box() {
+    if (!GetChild("box")) {
+      Ref<TRectWidget> box = CreateWithParams<TRectWidget>("\\name=box");
+      box->SetVisible(true);
+      AddWidget(Ref<IWidget>(box.get()));
+    }
+    return dynamic_cast<TSingleWidget*>(GetChild("box").get());
   }
-
- protected:
-  void AddItem(const Ref<TAbstractObject>& item) override { AddItemByName(item); }
 };
 
 inline void RegisterBoardTestClasses() {
@@ -271,7 +241,7 @@ class BoardTest : public ScreenTest {
     WriteFile((levels / "level3.xml").string(), LevelXml("evening", "boutique", 30));
     WriteFile((levels / "level5.xml").string(), LevelXml("nowhere", "nowhere", 30));
     StartGame(BoardScreens(), "", kResourceFiles);
-    stationTypes_ = CreateWithParams<TTestStationTypes>();
+    stationTypes_ = CreateWithParams<TStationTypeCollection>();
     LoadObject(stationTypes_.get(), CreateStorageFromUTF8(R"(<station_types><station_type name="chair"/>
         <station_type name="sofa"/><station_type name="wait"/></station_types>)")
                                         .get());
@@ -302,7 +272,7 @@ class BoardTest : public ScreenTest {
     return names;
   }
 
-  Ref<TTestStationTypes> stationTypes_;
+  Ref<TStationTypeCollection> stationTypes_;
   Ref<TTestGameBoard> board_;
 };
 
