@@ -15,12 +15,14 @@ void TKalioGameScreenMain::Create() {
   levels_ = CreateWithParams<TLevelDefRefCollection>();
   salons_ = CreateWithParams<TSalonDefCollection>();
   services_ = CreateWithParams<TServiceCollection>();
+  clientTypes_ = CreateWithParams<TClientTypeCollection>();
   stationTypes_ = CreateWithParams<TStationTypeCollection>();
 }
 
 Ref<ILevelDefRefCollection> TKalioGameScreenMain::GetLevels() const { return levels_; }
 Ref<ISalonDefCollection> TKalioGameScreenMain::GetSalons() const { return salons_; }
 Ref<IServiceCollection> TKalioGameScreenMain::GetServices() const { return services_; }
+Ref<IClientTypeCollection> TKalioGameScreenMain::GetClientTypes() const { return clientTypes_; }
 Ref<IStationTypeCollection> TKalioGameScreenMain::GetStationTypes() const { return stationTypes_; }
 
 void TKalioGameScreenMain::DoLoad(IHierStorage* node) {
@@ -28,6 +30,7 @@ void TKalioGameScreenMain::DoLoad(IHierStorage* node) {
   for (TPersistCollection* collection :
        {static_cast<TPersistCollection*>(levels_.get()), static_cast<TPersistCollection*>(salons_.get()),
         static_cast<TPersistCollection*>(services_.get()),
+        static_cast<TPersistCollection*>(clientTypes_.get()),
         static_cast<TPersistCollection*>(stationTypes_.get())})
     LoadObjectChild(collection, node, collection->GetStorageTag(), 0);
 }
@@ -37,6 +40,7 @@ void TKalioGameScreenMain::DoSave(IHierStorage* node) {
   for (TPersistCollection* collection :
        {static_cast<TPersistCollection*>(levels_.get()), static_cast<TPersistCollection*>(salons_.get()),
         static_cast<TPersistCollection*>(services_.get()),
+        static_cast<TPersistCollection*>(clientTypes_.get()),
         static_cast<TPersistCollection*>(stationTypes_.get())})
     SaveObjectChild(collection, node, collection->GetStorageTag());
 }

@@ -6,8 +6,8 @@
 // asks whether to quit.
 //
 // It holds the game's definition collections, loaded and saved with its own
-// node ("levels", "salons", "services", "station_types"; the client types
-// come with the clients), and publishes them in the game's
+// node ("levels", "salons", "services", "client_types", "station_types"),
+// and publishes them in the game's
 // parameters ("LevelDefRefs", "SalonsDef", "Services", "ClientTypes",
 // "StationTypes") from the moment it has the game, which is before any
 // screen's widgets load, until it closes.
@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/defs/client_types.h"
 #include "game/defs/level_defs.h"
 #include "game/defs/salon_defs.h"
 #include "game/defs/services.h"
@@ -53,6 +54,7 @@ class TKalioGameScreenMain : public TGameScreen {
   Ref<ILevelDefRefCollection> GetLevels() const;
   Ref<ISalonDefCollection> GetSalons() const;
   Ref<IServiceCollection> GetServices() const;
+  Ref<IClientTypeCollection> GetClientTypes() const;
   Ref<IStationTypeCollection> GetStationTypes() const;
 
  protected:
@@ -70,9 +72,8 @@ class TKalioGameScreenMain : public TGameScreen {
   Ref<TLevelDefRefCollection> levels_;
   Ref<TSalonDefCollection> salons_;
   Ref<TServiceCollection> services_;
+  Ref<TClientTypeCollection> clientTypes_;
   Ref<TStationTypeCollection> stationTypes_;
-  // Filled by the client family when it comes.
-  Ref<IClientTypeCollection> clientTypes_;
 };
 
 }  // namespace kalio

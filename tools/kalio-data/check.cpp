@@ -10,6 +10,7 @@
 
 #include "check_board.h"
 #include "check_levels.h"
+#include "client_data_check.h"
 #include "engine/engine_settings.h"
 #include "engine/image_decoders.h"
 #include "engine/resource_interfaces.h"
@@ -489,12 +490,15 @@ void Checker::CheckGame(Doc& game) {
       if (!TemplateReachable(window, name)) Report(game, window, "template '" + name + "' not found");
   }
 
-  // The levels and salons the level screens play.
-  for (pugi::xml_node s = screens.child("gamescreen"); s; s = s.next_sibling("gamescreen"))
+  // The levels and salons the level screens play, and the clients they
+  // send in.
+  for (pugi::xml_node s = screens.child("gamescreen"); s; s = s.next_sibling("gamescreen")) {
     if (s.child("levels") || s.child("salons")) {
       CheckLevelData(s, *this);
       CheckBoardData(s, *this);
     }
+    CheckClientData(s, *this);
+  }
 
   // The start-up sequence: an absent logo, splash or quit screen is allowed
   // by default, one the definition names is not; the main screen must exist.

@@ -24,7 +24,8 @@
 #include "support/scene_owner.h"
 #include "widgets/control_widget.h"
 
-namespace kalio::testing_support {
+// A namespace of its own: the other game fixtures use names of these kinds.
+namespace kalio::client_testing {
 
 inline Ref<IHierStorage> Xml(const std::string& text) {
   Ref<IHierStorage> node = CreateStorageFromUTF8(text);
@@ -107,7 +108,7 @@ class TFakeGame : public TPersistParamsObject, public virtual IGameScreenOwner {
 };
 
 // The screen: its window is the board, its game the fake game.
-class TFakeScreen : public TSceneOwner, public virtual IEventHandler {
+class TFakeScreen : public testing_support::TSceneOwner, public virtual IEventHandler {
  public:
   void OnEvent(IWidget*, int, const IParamCollection*) override {}
   Ref<TAbstractObject> GetScreenOwner() override { return game; }
@@ -262,6 +263,16 @@ inline const char* kClientTypesXml = R"(<client_types>
     </properties><service_probabilities default="100"/></client_type>
 </client_types>)";
 
+// The client's services in order, each "name=value".
+inline std::string ServiceList(IClient* client) {
+  std::string out;
+  Ref<IParamCollection> services = client->GetServices();
+  for (int i = 0; i < services->Count(); ++i)
+    out +=
+        (i ? " " : "") + services->ParamAt(i)->GetName() + "=" + services->ParamAt(i)->GetValue().AsString();
+  return out;
+}
+
 // The board on its screen with everything above.
 class ClientBoardTest : public ::testing::Test {
  protected:
@@ -321,4 +332,4 @@ class ClientBoardTest : public ::testing::Test {
   Ref<TClientTypeCollection> types_;
 };
 
-}  // namespace kalio::testing_support
+}  // namespace kalio::client_testing

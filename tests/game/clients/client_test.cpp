@@ -13,18 +13,9 @@
 namespace kalio {
 namespace {
 
-using testing_support::ClientBoardTest;
-using testing_support::TFakeStation;
-
-// The names of the client's services in order, with their values.
-std::string ServiceList(IClient* client) {
-  std::string out;
-  Ref<IParamCollection> services = client->GetServices();
-  for (int i = 0; i < services->Count(); ++i)
-    out +=
-        (i ? " " : "") + services->ParamAt(i)->GetName() + "=" + services->ParamAt(i)->GetValue().AsString();
-  return out;
-}
+using client_testing::ClientBoardTest;
+using client_testing::ServiceList;
+using client_testing::TFakeStation;
 
 void SetServices(IClient* client, const std::vector<std::pair<std::string, int>>& services) {
   for (const auto& [name, value] : services) client->GetServices()->SetParam(name, Value(value));
