@@ -224,10 +224,10 @@ class MainScreenDefinitionsTest : public MainScreenTest {
  protected:
   std::string MainContent() override {
     return std::string(testing_support::kLevelsXml) + testing_support::kSalonsXml +
-           testing_support::kDefsServicesXml + R"(<client_types><client_type name="lady"><properties>
-             <param name="tip" value="7"/></properties></client_type></client_types>
-           <station_types><station_type name="dress"><properties>
-           <param name="z" value="4"/></properties></station_type><station_type name="cash"/></station_types>)";
+           testing_support::kDefsServicesXml + R"(<station_types><station_type name="dress"><properties>
+           <param name="z" value="4"/></properties></station_type><station_type name="cash"/></station_types>
+           <client_types><client_type name="lady"><properties><param name="tip" value="7"/></properties>
+           </client_type></client_types>)";
   }
   // The names under which something is published, in this order.
   std::string Published() {

@@ -159,6 +159,10 @@ int QueueIndexOf(IClientCollection* queue, const std::string& name) {
 
 }  // namespace
 
+bool TStation::IsQueued(IClient* client) const {
+  return client && QueueIndexOf(queue_.get(), client->GetName()) >= 0;
+}
+
 void TStation::EnqueueClient(const Ref<IClient>& client) {
   if (!client || QueueIndexOf(queue_.get(), client->GetName()) >= 0) return;
   client->SetStation(Ref<IStation>(this));

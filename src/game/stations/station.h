@@ -149,6 +149,7 @@ class TStation : public TVisualGroupWidget, public virtual IStation {
   // Shown (visible and restarted) or hidden (paused).
   void ShowChild(const std::string& name, bool on);
   Ref<IService> FindService(IClient* client) const;
+  bool IsQueued(IClient* client) const;
   // The client leaves the queue and its seat.
   virtual void RemoveFromQueue(IClient* client);
   void RepositionQueue();

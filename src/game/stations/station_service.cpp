@@ -183,11 +183,14 @@ void TStation::StartService(const IParamCollection* params) {
       first->SetHighlight(false);
     }
     if (is_cash_station_) {
-      // The client pays whether or not the desk shows the payment.
+      // The client pays whether or not the desk shows the payment; one
+      // whose last heart goes with the mini-game has left unpaid already.
       first->ChangeMood(miniGameResult_ * 2);
-      RemoveFromQueue(first.get());
-      if (board_) board_->ClientLeaves(first.get(), true, 0);
-      RepositionQueue();
+      if (IsQueued(first.get())) {
+        RemoveFromQueue(first.get());
+        if (board_) board_->ClientLeaves(first.get(), true, 0);
+        RepositionQueue();
+      }
     } else if (shown) {
       Ref<IClientType> type = first->GetClientType();
       Ref<IWidget> animation;

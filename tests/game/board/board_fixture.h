@@ -103,28 +103,47 @@ class TTestStation : public TStation {
   Ref<IParamsPropertyObject> type_;
 };
 
-// A client whose service, phase and station the test sets.
-class TTestClient : public TClient {
+// A client: its service, phase and station are set by the test; the rest
+// of the client does nothing here.
+class TTestClient : public TSingleWidget, public virtual IClient {
  public:
   std::string GetCurrentService() const override { return service; }
   int GetState() const override { return state; }
   Ref<IStation> GetStation() const override { return station; }
-  // The client's box: a rect child of that size at its anchor.
-  void SetWidth(int width) { Box()->SetWidth(width); }
-  void SetHeight(int height) { Box()->SetHeight(height); }
   std::string service;
   int state = 1;
   Ref<IStation> station;
 
- private:
-  TSingleWidget* Box() {
-    if (!GetChild("box")) {
-      Ref<TRectWidget> box = CreateWithParams<TRectWidget>("\\name=box");
-      box->SetVisible(true);
-      AddWidget(Ref<IWidget>(box.get()));
-    }
-    return dynamic_cast<TSingleWidget*>(GetChild("box").get());
-  }
+  void SetStation(const Ref<IStation>& s) override { station = s; }
+  void LeaveStation() override { station.reset(); }
+  void AttachToStation(const Ref<IStation>& s) override { station = s; }
+  int RemoveServices(bool) override { return 0; }
+  void Init(const Ref<IClientType>&, IStationOwner*) override {}
+  TClientPayment Pay() override { return {}; }
+  Ref<IClientType> GetClientType() const override { return nullptr; }
+  Ref<IParamCollection> GetServices() const override { return nullptr; }
+  int GetDeadlockMark() const override { return 0; }
+  void SetDeadlockMark(int) override {}
+  void RecordServicePrice(int) override {}
+  int GetHearts() const override { return 0; }
+  void ChangeMood(int) override {}
+  double GetMoodLevel() const override { return 0; }
+  void SetState(int s) override { state = s; }
+  int GetSettleState() const override { return kStanding; }
+  void SetMotionMode(int) override {}
+  void ShowIcon(int, const IParamCollection*) override {}
+  bool GetHighlight() const override { return false; }
+  void SetHighlight(bool) override {}
+  bool HitTestClient(TPoint, bool) override { return false; }
+  bool IsVip() const override { return false; }
+  void SetVip(bool) override {}
+  void SetPatienceFrozen(bool) override {}
+  void ClearIndicators() override {}
+  int GetBilledSoFar(bool) const override { return 0; }
+  using TSingleWidget::PlaySound;
+  void PlaySound(const std::string&) override {}
+  bool IsPatiencePaused() const override { return false; }
+  void SetPatiencePaused(bool) override {}
 };
 
 inline void RegisterBoardTestClasses() {
