@@ -734,4 +734,72 @@ class IStationBoard : public virtual IStationOwner {
   virtual void AdvanceTutorial() = 0;
 };
 
+// ---- Level flow (board/) ------------------------------------------------------------
+
+// The game parameter the main screen publishes the hint definitions under:
+// a collection of named parameter objects ("level_min", "level_max",
+// "show_always", "state", ...).
+inline constexpr const char* kHintsParam = "Hints";
+
+// A mini-game's panel ("window:/minigames/minigame_control_" + type for a
+// full-screen one, "window:/minigame_control_" + type for a small one). It
+// reports its result through the board's MiniGameFinished.
+class IKalioControlMiniGame : public virtual IWidget {
+ public:
+  // Phases: opening, accepting input, completing, closed.
+  static constexpr int kOpening = 0;
+  static constexpr int kPlaying = 1;
+  static constexpr int kCompleting = 2;
+  static constexpr int kClosed = 3;
+
+  virtual void Start(const Ref<IStation>& station, const Ref<IService>& service) = 0;
+  virtual int GetPhase() const = 0;
+};
+
+// The board of a normal level ("GameBoardControlGame") as its screen, the
+// information panel and the mini-games see it. It tells its screen what
+// happens through the screen's event handler, with a parameter collection.
+class ILevelBoard : public virtual IStationBoard {
+ public:
+  // The day is over: the results (the screen shows the statistics).
+  static constexpr int kEventLevelFinished = 0x8003;
+  // The level starts: "level", "level_info_images", "day_preferences".
+  static constexpr int kEventLevelInfo = 0x8007;
+  // The level starts with a choice of two days: "level", "icon1", "icon2",
+  // "day_costs1", "day_costs2" (the screen answers with ApplyDayCosts).
+  static constexpr int kEventDayChoice = 0x8008;
+  // A hint: "hint", "hint_top", "hint_left"; the screen sets "show_hint"
+  // to true in the same collection when it showed it.
+  static constexpr int kEventHint = 0x8009;
+
+  // The game states of a level (GetGameState).
+  static constexpr int kStateNone = 0;
+  static constexpr int kStateIntro = 1;
+  static constexpr int kStatePlaying = 2;
+  static constexpr int kStateClosing = 3;
+  static constexpr int kStateCompleted = 4;
+  static constexpr int kStateFailed = 5;
+  static constexpr int kStateTimeBonus = 6;
+
+  // The money display reached the expert money: the clients' remaining
+  // services are cut to what they are having now and the payment.
+  virtual void TrimRemainingServices() = 0;
+  // A mini-game's result for the station's service (-1 .. 2; a skipped one
+  // reports 1); the board counts it and tells the station.
+  virtual void MiniGameFinished(IStation* station, IService* service, const IParamCollection* params,
+                                int result) = 0;
+  // The way over the salon's worker paths; nothing without a salon.
+  virtual Ref<ISpotCollection> FindRoute(int x1, int y1, int x2, int y2) = 0;
+  // The client type names of the VIPs served, each followed by ",".
+  virtual std::string GetServedVips() const = 0;
+  // The level record's values of the day: "game_state",
+  // "level_completed", "level", "level_money", "total_level_money",
+  // "skills", "expert_status", "clients", "died_clients", "out_clients".
+  virtual void FillResults(IParamCollection* results) = 0;
+  // The player chose day variant index ("0", "1", ...).
+  virtual void ApplyDayCosts(const std::string& index) = 0;
+  virtual void SetTutorialRunning(bool on) = 0;
+  virtual void TutorialStepBack() = 0;
+};
+
 }  // namespace kalio

@@ -1,10 +1,12 @@
 #include "game/board/board_classes.h"
 
+#include "framework/class_registry.h"
+#include "game/board/game_board_game.h"
+
 namespace kalio {
 
 // The board's base is never placed on a screen by itself: the concrete
-// boards (a normal level, the shop, the bonus games) are registered here as
-// they come.
-void RegisterBoardClasses() {}
+// boards are registered here.
+void RegisterBoardClasses() { RegisterObjectClass<TGameBoardControlGame>(TGameBoardControlGame::kTypeName); }
 
 }  // namespace kalio

@@ -114,6 +114,9 @@ class TGameBoardControlBase : public TControlWidget, public virtual IGameBoardCo
   // The game this board's screen belongs to; null off a screen.
   IGameScreenOwner* Game() const;
   IWidget* ScenarioGroup() const;
+  // The game's cursor set; null off a game.
+  TCursorCollection* Cursors() const { return cursors_; }
+  void ClearEffectList() { effects_.clear(); }
 
  private:
   // The definition collections from the game's parameters: all of them, or
