@@ -240,8 +240,9 @@ inline std::string OwnedItems(bool helper) {
            Param("upgrade_level", "1") + "</item></item_type>";
   };
   return R"(<group name="station_types">)" + owned("wait", "1") + owned("wait", "2") + owned("dresser", "1") +
-         owned("cash", "1") + R"(</group><group name="workers">)" + owned("main", "1") +
-         (helper ? owned("helper", "1") : "") + "</group>";
+         owned("cash", "1") + R"(</group><group name="bonus_stations">)" + owned("dresser", "1") +
+         R"(</group><group name="workers">)" + owned("main", "1") + (helper ? owned("helper", "1") : "") +
+         "</group>";
 }
 
 // A level of the boutique: its parameters (name -> value, over the
@@ -421,6 +422,61 @@ class LevelTest : public testing_support::ScreenTest {
     return Ref<IStation>(dynamic_cast<IStation*>(board_->GetChild(name).get()));
   }
   Ref<IClient> Client(int index) { return board_->GetClients()->GetClient(index); }
+  // A client of the type made on the board and living there, wanting the
+  // services in order (not yet seated anywhere).
+  Ref<IClient> NewClient(const std::string& type, const std::vector<std::string>& services,
+                         const std::string& name) {
+    Ref<TParamCollection> params = NewParamCollection();
+    params->SetParam("name", Value(name));
+    Ref<IClient> client(
+        dynamic_cast<IClient*>(board_->CreateFromFactory("client_" + type, params.get()).get()));
+    EXPECT_TRUE(client);
+    if (!client) return client;
+    Ref<IClientTypeCollection> types = board_->GetClientTypes();
+    client->Init(types->GetClientType(Value(type)), board_.get());
+    for (const std::string& service : services) client->GetServices()->SetParam(service, Value(10));
+    board_->AddWidget(client);
+    board_->GetClients()->AddClient(client);
+    return client;
+  }
+  // A station made from the board's template, on the board.
+  Ref<IStation> NewStation(const std::string& templateName, const std::string& name, int left, int top) {
+    Ref<TParamCollection> params = NewParamCollection();
+    params->SetParam("name", Value(name));
+    params->SetParam("anchor_left", Value(left));
+    params->SetParam("anchor_top", Value(top));
+    params->SetParam("upgrade_level", Value(1));
+    Ref<IStation> station(
+        dynamic_cast<IStation*>(board_->CreateFromFactory(templateName, params.get()).get()));
+    EXPECT_TRUE(station);
+    if (!station) return station;
+    const std::string type = templateName.substr(8, templateName.size() - 9);
+    station->SetStationType(board_->GetStationTypes()->GetStationType(Value(type)));
+    board_->AddWidget(station);
+    board_->GetStations()->AddStation(station);
+    return station;
+  }
+  // The next client the day brings, once it sits on a waiting seat.
+  Ref<IClient> NextSeatedClient() {
+    const int count = board_->GetClients()->Count();
+    EXPECT_TRUE(RunUntil([&] { return board_->GetClients()->Count() > count; }, 20000));
+    Ref<IClient> client = Client(count);
+    EXPECT_TRUE(RunUntil(
+        [&] { return client && client->GetState() == IClient::kInSalon && client->GetStation(); }, 10000));
+    return client;
+  }
+  // The player carries the client from its station to the target.
+  void CarryTo(const Ref<IClient>& client, const Ref<IStation>& target) {
+    Click(Middle(client->GetStation()));
+    Click(Middle(target));
+  }
+  // The player sends the worker to the station and waits until the client
+  // there is done with it.
+  void ServeAt(const Ref<IStation>& station) {
+    Click(Middle(station));
+    EXPECT_TRUE(RunUntil([&] { return station->GetState() != IStation::kClientWaiting; }, 5000));
+    EXPECT_TRUE(RunUntil([&] { return station->GetState() != IStation::kServing; }, 10000));
+  }
   // The middle of a station's box, in the screen's coordinates (the board
   // sits at 0, 0).
   TPoint Middle(const Ref<IStation>& station) {
