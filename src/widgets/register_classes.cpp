@@ -5,6 +5,7 @@
 #include "widgets/control_classes.h"
 #include "widgets/effect_classes.h"
 #include "widgets/resource_widget_classes.h"
+#include "widgets/transform_classes.h"
 #include "widgets/widget_classes.h"
 #include "widgets/widget_factories.h"
 
@@ -24,6 +25,7 @@ void RegisterWidgetsClasses() {
   RegisterEffectAndScenarioClasses();
   RegisterResourceWidgetClasses();
   RegisterControlClasses();
+  RegisterTransformClasses();
 }
 
 }  // namespace kalio

@@ -208,6 +208,29 @@ const std::map<std::string, std::string>& Representative() {
        R"(<widget type="statemachine_widget" name="sm" paused="no" visible="yes"><actiondef
           name="a" state="1" probability="50" duration="300" nextstate="2" widgetname="w1"/></widget>)"},
       {"states_widget", R"(<widget type="states_widget" name="st" paused="no" visible="yes" state="2"/>)"},
+      // Transform widgets.
+      {"smooth_move_widget", R"(<widget type="smooth_move_widget" name="s" paused="no" visible="yes"
+          anchor_left="10.5" anchor_top="-3.5" blendingmode="screen" sampling_step="0.5" caching="yes"><widgets>
+          <widget type="rect_widget" name="r" paused="no" visible="yes" width="4" height="3"
+          color="$FF000000"/></widgets></widget>)"},
+      {"zoom_widget", R"(<widget type="zoom_widget" name="z" paused="no" visible="yes" blendingmode="normal"
+          smooth="yes" zoomx="2" zoomy="-0.5" centerx="3" centery="1.5"/>)"},
+      {"rotate_widget", R"(<widget type="rotate_widget" name="r" paused="no" visible="yes"
+          blendingmode="overlay" sampling_step="0" zoom="1.5" angle="30"/>)"},
+      {"rotate_widget_timed", R"(<widget type="rotate_widget_timed" name="r" paused="no" visible="yes"
+          blendingmode="normal" rotate="yes" startangle="15" rotationtime="2000"/>)"},
+      {"masked_widget", R"(<widget type="masked_widget" name="m" paused="no" visible="yes"
+          blendingmode="addition" resourcename="mask_img"/>)"},
+      {"contour_widget", R"(<widget type="contour_widget" name="c" paused="no" visible="yes"
+          blendingmode="normal" showcontour="no" smooth="yes" contourcolor="$FF00FF00" contourthickness="3"
+          alphalimit="20"/>)"},
+      {"cutsector_widget", R"(<widget type="cutsector_widget" name="c" paused="no" visible="yes"
+          blendingmode="normal" centerx="4" centery="5.5" startangle="-45" endangle="45"/>)"},
+      {"scrollarea_widget", R"(<widget type="scrollarea_widget" name="s" paused="no" visible="yes"
+          blendingmode="maxopaque" width="20" height="10" shiftleft="3" shifttop="-2"/>)"},
+      {"mask_widget", R"(<widget type="mask_widget" name="m" paused="no" visible="yes" blendingmode="bltfast">
+          <widgets><widget type="rect_widget" name="r" paused="no" visible="yes" width="4" height="3"
+          color="$FF000000"/></widgets></widget>)"},
       // Controls.
       {"ButtonControl", R"(<widget type="ButtonControl" name="b" paused="no" visible="yes" mousestop="yes"
           width="40" height="20" enabled="yes" tabstop="yes" maskwidget="mask" sound_effect_name="ding"
