@@ -4,6 +4,7 @@
 #include "framework/class_registry.h"
 #include "widgets/control_classes.h"
 #include "widgets/effect_classes.h"
+#include "widgets/flash_curve_classes.h"
 #include "widgets/resource_widget_classes.h"
 #include "widgets/transform_classes.h"
 #include "widgets/widget_classes.h"
@@ -26,6 +27,7 @@ void RegisterWidgetsClasses() {
   RegisterResourceWidgetClasses();
   RegisterControlClasses();
   RegisterTransformClasses();
+  RegisterFlashAndCurveClasses();
 }
 
 }  // namespace kalio

@@ -231,6 +231,12 @@ const std::map<std::string, std::string>& Representative() {
       {"mask_widget", R"(<widget type="mask_widget" name="m" paused="no" visible="yes" blendingmode="bltfast">
           <widgets><widget type="rect_widget" name="r" paused="no" visible="yes" width="4" height="3"
           color="$FF000000"/></widgets></widget>)"},
+      // Flash steps and curves.
+      {"flash_scenario", R"(<widget type="flash_scenario" name="f" paused="yes" widgets_owner=".."
+          linked_owner="window:" linked_widget_name="panel/star" duration="rnd:100:50" actiontype="tracking"
+          properties="left;z" value="int_inc:30;rnd:1-5" show_on_start="yes" hide_on_end="yes" dead_on_end="yes"
+          linked_dead_on_end="yes" play_next="no" stop_previos="yes" reset_by_pause="yes" mousestop="yes"
+          previos="a;rnd:b,c" next="showgamescreen:GS_Shop" z="4"/>)"},
       // Controls.
       {"ButtonControl", R"(<widget type="ButtonControl" name="b" paused="no" visible="yes" mousestop="yes"
           width="40" height="20" enabled="yes" tabstop="yes" maskwidget="mask" sound_effect_name="ding"
