@@ -282,6 +282,19 @@ const std::map<std::string, std::string>& Representative() {
       {"GameScreenUserProfiles",
        R"(<gamescreen type="GameScreenUserProfiles" name="GS_U" add_create_new_user_name_listitem="no"/>)"},
       {"KalioGameScreenOptions", R"(<gamescreen type="KalioGameScreenOptions" name="GS_O" frequency="5"/>)"},
+      // Functions and paths.
+      {"function_eval", R"(<function type="function_eval" name="e" trace="yes" expression="y := x * 2">
+          <paramdefs><paramdef name="y" col="0" static="yes" value="1.5"/><paramdef name="x" row="2" col="1"
+          outname="speed"/><paramdef name="z" col="1" outrow="1" outcol="2"/><paramdef name="w" col="3"/>
+          </paramdefs></function>)"},
+      {"function_complex", R"(<function type="function_complex" name="c" trace="no"><paramdefs><paramdef
+          name="a" col="1" static="yes" value="2"/></paramdefs><preparation_function type="function_complex"
+          name="prep"><functions><function type="function_sum" name="before"/></functions></preparation_function>
+          <functions><function type="function_sin" name="s"><paramdefs><paramdef name="a" col="1"/></paramdefs>
+          </function><function type="function_selector_func" name="f"/></functions></function>)"},
+      {"path_composite", R"(<function type="path_composite" name="p" loop="yes"><functions><function
+          type="path_segment" name="s1" loop="no"/><function type="path_bezier" name="s2"/></functions>
+          </function>)"},
       // The commands of custom-settings files.
       {"param_command", R"(<command type="param_command" name="c" paramname="ShowHints" value="no"/>)"},
       {"add_widget_command", R"(<command type="add_widget_command" name="c" gamescreenname="GS_Main"

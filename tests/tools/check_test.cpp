@@ -46,6 +46,12 @@ const char* kGame = R"(<game name="kalio" type="Game" maings="GS_Main">
           <widget name="background" type="image_widget" resourcename="bg" visible="yes"/>
           <widget name="butterflies" type="scenario" paused="yes"/>
           <widget name="title" type="text_widget" resourcename="font" text="Hello" width="200" height="20"/>
+          <widget name="mover" type="rect_widget" visible="yes" width="2" height="2">
+            <function_widget type="path_composite" name="route">
+              <paramdefs><paramdef name="anchor_left" col="0" static="yes"/></paramdefs>
+              <functions><function type="path_segment" name="leg"/><function type="path_arc" name="turn"/></functions>
+            </function_widget>
+          </widget>
           <widget name="panel" type="group_widget" visible="yes" mousestop="yes">
             <widgets>
               <widget name="button_play" type="ButtonControl" visible="yes" mousestop="yes" enabled="yes"
@@ -211,6 +217,26 @@ TEST_F(CheckTest, EachFaultIsReportedOnce) {
          a.EditGame(R"("background" type="image_widget")", R"("background" type="imaje_widget")");
        },
        "data\\ini\\Kalio.ini: " + widgets + "/widget[background]: unknown type 'imaje_widget'"},
+      {"unknown function type",
+       [](App& a) {
+         a.EditGame(R"(type="path_composite" name="route")", R"(type="path_compost" name="route")");
+       },
+       "data\\ini\\Kalio.ini: " + widgets +
+           "/widget[mover]/function_widget[route]: unknown function type "
+           "'path_compost'"},
+      {"not a function",
+       [](App& a) { a.EditGame(R"(type="path_segment" name="leg")", R"(type="rect_widget" name="leg")"); },
+       "data\\ini\\Kalio.ini: " + widgets +
+           "/widget[mover]/function_widget[route]/functions/function[leg]: type 'rect_widget' is not a "
+           "function type"},
+      {"path with no segments",
+       [](App& a) {
+         a.EditGame(
+             R"(<functions><function type="path_segment" name="leg"/><function type="path_arc" name="turn"/></functions>)",
+             "");
+       },
+       "data\\ini\\Kalio.ini: " + widgets +
+           "/widget[mover]/function_widget[route]: path with no segments: its point never moves"},
       {"unknown property", [](App& a) { a.EditGame(R"(paused="yes")", R"(paused="yes" colour="red")"); },
        "data\\ini\\Kalio.ini: " + widgets +
            "/widget[butterflies]: property 'colour' is unknown to 'scenario'"},

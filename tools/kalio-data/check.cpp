@@ -15,6 +15,7 @@
 #include "framework/class_registry.h"
 #include "framework/multi_languages.h"
 #include "framework/params.h"
+#include "framework/path_function_classes.h"
 #include "framework/persist_object.h"
 #include "framework/resource_reader.h"
 #include "framework/zip_reader.h"
@@ -53,6 +54,16 @@ bool IsYes(pugi::xml_node e, const char* name) {
 // used.
 bool HasMacro(const std::string& v) { return v.find('%') != std::string::npos; }
 
+// The elements a loader creates a function from.
+bool IsFunctionElement(pugi::xml_node e) {
+  const std::string name = e.name();
+  return name == "function_widget" || name == "preparation_function" || name == "function";
+}
+
+// A composite path walks its sub-paths, an arbitrary one computes its
+// sub-functions: without them the point never moves.
+bool HasSegments(pugi::xml_node path, bool pathsOnly);
+
 // Template markup is checked as a document of its own (Checker::CheckTemplates).
 bool InTemplateText(pugi::xml_node e) {
   for (pugi::xml_node n = e.parent(); n && n.type() == pugi::node_element; n = n.parent())
@@ -72,6 +83,11 @@ struct TypeTraits {
   bool button = false;
   bool text = false;
   bool image = false;
+  bool function = false;
+  bool path = false;
+  // A path made of sub-paths (composite) or of sub-functions (arbitrary).
+  bool compositePath = false;
+  bool arbitraryPath = false;
 };
 
 const TypeTraits& TraitsOf(const std::string& type) {
@@ -92,10 +108,22 @@ const TypeTraits& TraitsOf(const std::string& type) {
       t.button = dynamic_cast<TButtonControl*>(p) != nullptr;
       t.text = dynamic_cast<TTextWidget*>(p) != nullptr;
       t.image = dynamic_cast<IImageResource*>(p) != nullptr;
+      t.function = dynamic_cast<IFunction*>(p) != nullptr;
+      t.path = dynamic_cast<IPathFunction*>(p) != nullptr;
+      t.compositePath = dynamic_cast<TCompositePathFunction*>(p) != nullptr;
+      t.arbitraryPath = dynamic_cast<TArbitraryPathFunction*>(p) != nullptr;
     } catch (const std::exception&) {
     }
   }
   return cache.emplace(key, t).first->second;
+}
+
+bool HasSegments(pugi::xml_node path, bool pathsOnly) {
+  for (pugi::xml_node f = path.child("functions").child("function"); f; f = f.next_sibling("function")) {
+    const TypeTraits& t = TraitsOf(f.attribute("type").value());
+    if (pathsOnly ? t.path : t.function) return true;
+  }
+  return false;
 }
 
 // ---- Files as the game resolves them -----------------------------------------
@@ -262,6 +290,7 @@ class Checker {
   void CheckLanguage();
   void CheckScripts();
   void CheckTemplates(Doc& doc);
+  void ScanFunction(Doc& doc, pugi::xml_node e);
 
   void ScanDoc(Doc& doc);
   void ScanReads(Doc& doc, pugi::xml_node e);
@@ -635,7 +664,8 @@ void Checker::ScanDoc(Doc& doc) {
     for (pugi::xml_node n = e.parent(); n && n.type() == pugi::node_element; n = n.parent())
       inside = inside || (n != root && doc.untyped.count(n.internal_object()));
     if (inside) continue;
-    Report(doc, e, "unknown type '" + type + "'");
+    Report(doc, e,
+           std::string(IsFunctionElement(e) ? "unknown function type '" : "unknown type '") + type + "'");
     doc.untyped.insert(e.internal_object());
   }
   ScanReads(doc, root);
@@ -664,7 +694,23 @@ void Checker::ScanDoc(Doc& doc) {
     }
     if (std::string(e.name()) == "widget" || e == root || std::string(e.name()) == "window")
       ScanWidget(doc, e);
+    if (IsFunctionElement(e)) ScanFunction(doc, e);
   }
+}
+
+// A type in a function's place that is no function (the loader drops it),
+// and paths without segments.
+void Checker::ScanFunction(Doc& doc, pugi::xml_node e) {
+  const std::string type = e.attribute("type").value();
+  if (type.empty() || HasMacro(type)) return;
+  const TypeTraits& t = TraitsOf(type);
+  if (!t.known) return;  // reported as an unknown type
+  if (!t.function) {
+    Report(doc, e, "type '" + type + "' is not a function type");
+    return;
+  }
+  if ((t.compositePath && !HasSegments(e, true)) || (t.arbitraryPath && !HasSegments(e, false)))
+    Report(doc, e, "path with no segments: its point never moves");
 }
 
 // Attributes and child elements of every element a loader visited that no
