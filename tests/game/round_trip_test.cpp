@@ -237,6 +237,10 @@ const std::map<std::string, std::string>& Representative() {
           properties="left;z" value="int_inc:30;rnd:1-5" show_on_start="yes" hide_on_end="yes" dead_on_end="yes"
           linked_dead_on_end="yes" play_next="no" stop_previos="yes" reset_by_pause="yes" mousestop="yes"
           previos="a;rnd:b,c" next="showgamescreen:GS_Shop" z="4"/>)"},
+      {"curve_widget", R"(<widget type="curve_widget" name="c" paused="no" visible="yes" curve_time="5000"
+          draw_shift="2" smooth="no" stepping="yes" drawtime="800" drawmode="copyrect" blendingmode="addition"
+          fillcolor="$FF102030"><widgets><widget type="rect_widget" name="brush" paused="no" visible="yes"
+          width="2" height="2" color="$FF000000"/></widgets><function type="path_segment" name="p"/></widget>)"},
       // Controls.
       {"ButtonControl", R"(<widget type="ButtonControl" name="b" paused="no" visible="yes" mousestop="yes"
           width="40" height="20" enabled="yes" tabstop="yes" maskwidget="mask" sound_effect_name="ding"
