@@ -342,7 +342,7 @@ void TFlashScenario::DoLoad(IHierStorage* node) {
   actiontype_ = ReadEnum(node, "actiontype", kActionTypes, Linear);
   SetNamesAndValues(SplitKeep(ReadString(node, "properties", ""), ';'),
                     SplitKeep(ReadString(node, "value", ""), ';'));
-  if (countsDiffer_) LogLoadError("There is different property names and values count");
+  if (countsDiffer_) LogLoadError(kUnequalCounts);
   show_on_start_ = ReadBool(node, "show_on_start", false);
   hide_on_end_ = ReadBool(node, "hide_on_end", false);
   dead_on_end_ = ReadBool(node, "dead_on_end", false);

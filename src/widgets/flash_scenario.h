@@ -34,6 +34,9 @@ class TFlashScenario : public TAbstractWidget {
  public:
   enum ActionType { Linear = 0, Idle = 1, Tracking = 2 };
   static constexpr const char* kActionTypes = "/linear/idle/tracking";
+  // What loading logs (after the step's path) when "properties" and
+  // "value" differ in count.
+  static constexpr const char* kUnequalCounts = "There is different property names and values count";
   // Widgets answer "left" and "top" (their box's corner) but do not take
   // them; a step that names them moves the anchor instead.
   static std::string TargetPropertyName(const std::string& name);
