@@ -5,12 +5,12 @@
 #include <optional>
 #include <random>
 
+#include "framework/cell_matrix.h"
 #include "framework/param_string.h"
 #include "framework/storage_values.h"
 #include "platform/os.h"
 #include "platform/trace_log.h"
 #include "widgets/control_widget.h"
-#include "widgets/transform_math.h"
 
 namespace kalio {
 
@@ -512,7 +512,7 @@ bool TFlashScenario::PrepareProperties(IWidget* target) {
       // The end is where the step leaves the property whatever its
       // duration; the delta is the way there.
       const double endvalue = p.increment ? start + end : end;
-      p.endvalue = p.isint ? Value(RoundInt(endvalue)) : Value(endvalue);
+      p.endvalue = p.isint ? Value(RoundToInt(endvalue)) : Value(endvalue);
       if (effectiveduration_ > 0) p.delta = Value(endvalue - start);
     }
   } catch (const std::exception&) {
@@ -561,7 +561,7 @@ void TFlashScenario::ApplyLinear(IWidget* target) {
   for (const TLinkedProperty& p : linkedproperties_) {
     if (p.isstring) continue;
     const double v = p.startvalue.AsDouble() + p.delta.AsDouble() * t;
-    target->SetPropertyValue(TargetPropertyName(p.name), p.isint ? Value(RoundInt(v)) : Value(v));
+    target->SetPropertyValue(TargetPropertyName(p.name), p.isint ? Value(RoundToInt(v)) : Value(v));
   }
 }
 

@@ -1,6 +1,6 @@
-// The number helpers of the transform, flash and curve widgets: conversions
-// from definition floats to pixels that are defined for every input (huge
-// values are clamped, NaN counts as 0), and the one rotation formula.
+// The number helpers of the transform and curve widgets: conversions from
+// definition floats to pixels that are defined for every input (huge values
+// are clamped, NaN counts as 0), and the one rotation formula.
 #pragma once
 
 #include <algorithm>
@@ -8,24 +8,20 @@
 #include <numbers>
 
 #include "engine/surface.h"
+#include "framework/cell_matrix.h"
 #include "framework/value.h"
 
 namespace kalio {
 
-// Pixel coordinates stay far inside int whatever a definition says.
+// Pixel coordinates stay far inside int whatever a definition says, so
+// that a few of them can be added without overflow; NaN counts as 0.
 inline constexpr double kPixelLimit = 1 << 30;
 
 // Toward zero ("Int", "trunc").
-inline int TruncInt(double v) {
-  if (std::isnan(v)) return 0;
-  return static_cast<int>(std::trunc(std::clamp(v, -kPixelLimit, kPixelLimit)));
-}
+inline int TruncInt(double v) { return TruncToInt(std::clamp(v, -kPixelLimit, kPixelLimit)); }
 
 // To the nearest, halves to even.
-inline int RoundInt(double v) {
-  if (std::isnan(v)) return 0;
-  return static_cast<int>(std::nearbyint(std::clamp(v, -kPixelLimit, kPixelLimit)));
-}
+inline int RoundInt(double v) { return RoundToInt(std::clamp(v, -kPixelLimit, kPixelLimit)); }
 
 // The part after the decimal point, with the sign of v.
 inline double Frac(double v) { return v - std::trunc(v); }
