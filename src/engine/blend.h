@@ -56,11 +56,19 @@ using FillRowFn = void (*)(uint8_t* dst, const uint8_t* mask, int count, const R
 using BilinearFn = uint32_t (*)(const uint8_t* pixels, int width, int height, int stride, int64_t u,
                                 int64_t v, uint32_t outside);
 
+// Bilinear samples along a line of the destination: dst pixel i gets the
+// sample at (u + i × du, v + i × dv), for count pixels whose four
+// neighbours all lie inside the source (the caller makes sure: no ring
+// pixel is read, so none is passed). The bytes are BilinearSample's.
+using BilinearRowFn = void (*)(uint8_t* dst, int count, const uint8_t* pixels, int stride, int64_t u,
+                               int64_t v, int64_t du, int64_t dv);
+
 struct Kernels {
   const char* name;
   DrawRowFn draw[kDrawKindCount];
   FillRowFn fill[kFillKindCount];
   BilinearFn bilinear;
+  BilinearRowFn bilinearRow;
 };
 
 const Kernels& ScalarKernels();
@@ -76,5 +84,8 @@ void SetActiveKernels(const Kernels* kernels);
 // The scalar reference of the bilinear sample.
 uint32_t BilinearSample(const uint8_t* pixels, int width, int height, int stride, int64_t u, int64_t v,
                         uint32_t outside);
+// The scalar reference of the row of inside samples.
+void BilinearSampleRow(uint8_t* dst, int count, const uint8_t* pixels, int stride, int64_t u, int64_t v,
+                       int64_t du, int64_t dv);
 
 }  // namespace kalio::blend

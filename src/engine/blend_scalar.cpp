@@ -4,6 +4,7 @@
 // int is the arithmetic shift (floor division), which C++20 guarantees.
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "engine/blend.h"
 
@@ -200,6 +201,7 @@ const Kernels& ScalarKernels() {
       {FillSolid, FillNoMask, FillMask, FillMode<kDrawScreen>, FillMode<kDrawOverlay>,
        FillMode<kDrawLinearLight>, FillMode<kDrawAddition>, FillMaxOpaque},
       BilinearSample,
+      BilinearSampleRow,
   };
   return kernels;
 }
@@ -227,6 +229,16 @@ uint32_t BilinearSample(const uint8_t* pixels, int width, int height, int stride
     out |= static_cast<uint32_t>(value) << shift;
   }
   return out;
+}
+
+void BilinearSampleRow(uint8_t* dst, int count, const uint8_t* pixels, int stride, int64_t u, int64_t v,
+                       int64_t du, int64_t dv) {
+  // Every neighbour is inside, so the size only has to admit them.
+  const int width = std::numeric_limits<int>::max(), height = std::numeric_limits<int>::max();
+  for (int i = 0; i < count; ++i, u += du, v += dv, dst += 4) {
+    const uint32_t p = BilinearSample(pixels, width, height, stride, u, v, 0);
+    std::memcpy(dst, &p, 4);
+  }
 }
 
 }  // namespace kalio::blend

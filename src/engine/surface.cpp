@@ -329,8 +329,9 @@ bool TSurface::MaskedCopy(ISurface* source, const TRect& sourceRect, const TRect
 // ---- Resampling ----
 
 TSurface::SourceView TSurface::ViewOf(const ISurface* s) {
-  return SourceView{s->GetScanLine(0), s->GetWidth(), s->GetHeight(), s->GetStride(),
-                    blend::ActiveKernels().bilinear};
+  const blend::Kernels& k = blend::ActiveKernels();
+  const int w = s->GetWidth(), h = s->GetHeight();
+  return SourceView{s->GetScanLine(0), w, h, s->GetStride(), k.bilinear, k.bilinearRow};
 }
 
 void TSurface::Resample(uint8_t* dst, const SourceView& src, int64_t u, int64_t v, bool smooth) const {
@@ -350,6 +351,45 @@ void TSurface::Resample(uint8_t* dst, const SourceView& src, int64_t u, int64_t 
     std::memcpy(dst, &p, 4);
   }
   Force(dst, hasAlpha_);
+}
+
+void TSurface::ResampleRow(uint8_t* dst, const SourceView& src, int64_t u, int64_t v, int64_t du, int64_t dv,
+                           int count, bool smooth) const {
+  if (!smooth) {
+    for (int i = 0; i < count; ++i, u += du, v += dv, dst += 4) Resample(dst, src, u, v, false);
+    return;
+  }
+  // Inside: x0 in 0 … width - 2 and y0 in 0 … height - 2, so that all four
+  // neighbours are source pixels.
+  const uint64_t lastX = uint64_t(src.width) - 1, lastY = uint64_t(src.height) - 1;
+  auto inside = [&](int64_t uu, int64_t vv) {
+    return uint64_t(uu >> 16) < lastX && uint64_t(vv >> 16) < lastY;
+  };
+  // None of the four neighbours is a source pixel (as in Resample).
+  auto beyond = [&](int64_t uu, int64_t vv) {
+    const int64_t x0 = uu >> 16, y0 = vv >> 16;
+    return x0 < -1 || y0 < -1 || x0 >= src.width || y0 >= src.height;
+  };
+  int i = 0;
+  while (i < count) {
+    if (!inside(u, v)) {
+      if (beyond(u, v)) {
+        dst[3] = 0;
+        Force(dst, hasAlpha_);
+      } else {
+        Resample(dst, src, u, v, true);
+      }
+      ++i, u += du, v += dv, dst += 4;
+      continue;
+    }
+    int n = 1;
+    int64_t nu = u + du, nv = v + dv;
+    while (i + n < count && inside(nu, nv)) ++n, nu += du, nv += dv;
+    src.bilinearRow(dst, n, src.pixels, src.stride, u, v, du, dv);
+    if (!hasAlpha_)
+      for (int k = 0; k < n; ++k) dst[4 * k + 3] = 255;
+    i += n, u = nu, v = nv, dst += size_t(n) * 4;
+  }
 }
 
 bool TSurface::Stretch(ISurface* source, bool smooth, double offsetX, double offsetY, double scaleX,
@@ -372,9 +412,7 @@ bool TSurface::Stretch(ISurface* source, bool smooth, double offsetX, double off
   const SourceView view = ViewOf(source);
   for (int y = 0; y < height_; ++y) {
     const int64_t v = v0 + int64_t(y) * stepY;
-    uint8_t* dst = GetPixelPtr(0, y);
-    int64_t u = u0;
-    for (int x = 0; x < width_; ++x, u += stepX, dst += 4) Resample(dst, view, u, v, useSmooth);
+    ResampleRow(GetPixelPtr(0, y), view, u0, v, stepX, 0, width_, useSmooth);
   }
   return true;
 }
@@ -420,11 +458,11 @@ bool TSurface::DrawRotated(ISurface* source, TPointF centre, double offsetX, dou
   const SourceView view = ViewOf(source);
   for (int y = box.top; y < box.bottom; ++y) {
     const double dx0 = box.left - centre.x, dy = y - centre.y;
-    int64_t u = baseU + static_cast<int64_t>(std::nearbyint(dx0 * double(uxStep) + dy * double(uyStep)));
-    int64_t v = baseV + static_cast<int64_t>(std::nearbyint(dx0 * double(vxStep) + dy * double(vyStep)));
-    uint8_t* dst = GetPixelPtr(box.left, y);
-    for (int x = box.left; x < box.right; ++x, u += uxStep, v += vxStep, dst += 4)
-      Resample(dst, view, u, v, useSmooth);
+    const int64_t u =
+        baseU + static_cast<int64_t>(std::nearbyint(dx0 * double(uxStep) + dy * double(uyStep)));
+    const int64_t v =
+        baseV + static_cast<int64_t>(std::nearbyint(dx0 * double(vxStep) + dy * double(vyStep)));
+    ResampleRow(GetPixelPtr(box.left, y), view, u, v, uxStep, vxStep, box.right - box.left, useSmooth);
   }
   return true;
 }
@@ -464,11 +502,9 @@ bool TSurface::DrawSubPixel(ISurface* source, double x, double y) {
   if (clipping_) box = Intersect(box, clipRect_);
   if (box.IsEmpty()) return false;
   const SourceView view = ViewOf(source);
-  for (int row = box.top; row < box.bottom; ++row) {
-    uint8_t* dst = GetPixelPtr(box.left, row);
-    for (int col = box.left; col < box.right; ++col, dst += 4)
-      Resample(dst, view, int64_t(col) * 65536 - fu, int64_t(row) * 65536 - fv, true);
-  }
+  for (int row = box.top; row < box.bottom; ++row)
+    ResampleRow(GetPixelPtr(box.left, row), view, int64_t(box.left) * 65536 - fu, int64_t(row) * 65536 - fv,
+                65536, 0, box.right - box.left, true);
   return true;
 }
 

@@ -177,10 +177,16 @@ class TSurface : public virtual TAbstractObject, public ISurface {
     const uint8_t* pixels;
     int width, height, stride;
     uint32_t (*bilinear)(const uint8_t*, int, int, int, int64_t, int64_t, uint32_t);
+    void (*bilinearRow)(uint8_t*, int, const uint8_t*, int, int64_t, int64_t, int64_t, int64_t);
   };
   static SourceView ViewOf(const ISurface* s);
   // Writes a resampled pixel: nearest or bilinear from the source at (u, v).
   void Resample(uint8_t* dst, const SourceView& source, int64_t u, int64_t v, bool smooth) const;
+  // Writes count pixels sampled at (u, v), (u + du, v + dv), …: the runs
+  // that lie wholly inside the source go to the row kernel, the rest pixel
+  // by pixel; the bytes are Resample's either way.
+  void ResampleRow(uint8_t* dst, const SourceView& source, int64_t u, int64_t v, int64_t du, int64_t dv,
+                   int count, bool smooth) const;
 
   int width_ = 0;
   int height_ = 0;

@@ -2,6 +2,7 @@
 
 #include "framework/hier_storage.h"
 #include "framework/persist_object.h"
+#include "framework/register_function_classes.h"
 
 namespace kalio {
 
@@ -18,6 +19,7 @@ void RegisterFrameworkClasses() {
   done = true;
   // Documents load and save objects through the persist protocol.
   SetStoragePersistHooks(&LoadThroughProtocol, &SaveThroughProtocol);
+  RegisterFunctionClasses();
 }
 
 }  // namespace kalio

@@ -52,6 +52,7 @@ class TGameScreen : public TPropertyObject,
                     public virtual IWidgetOwner,
                     public virtual IWindow,
                     public virtual IEventHandler,
+                    public virtual IScreenMusics,
                     public virtual IGameScreenSlave {
  public:
   // Mouse input is ignored for this long after the screen came on top or a

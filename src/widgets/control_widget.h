@@ -79,6 +79,14 @@ class IWindow : public virtual TAbstractObject {
   virtual void ReleaseFocus() = 0;
 };
 
+// The screen's own music, as widgets reach it through their owner chain
+// (IWidgetOwner::GetGameScreen): flash steps play and stop it by name.
+class IScreenMusics : public virtual TAbstractObject {
+ public:
+  // Null when the screen has none.
+  virtual IMusicCollection* GetMusics() = 0;
+};
+
 // The digits of |n| grouped by three from the right, joined by separator,
 // "-" in front for a negative n. Works in 64 bits so INT_MIN has a
 // magnitude.

@@ -4,7 +4,9 @@
 #include "framework/class_registry.h"
 #include "widgets/control_classes.h"
 #include "widgets/effect_classes.h"
+#include "widgets/flash_curve_classes.h"
 #include "widgets/resource_widget_classes.h"
+#include "widgets/transform_classes.h"
 #include "widgets/widget_classes.h"
 #include "widgets/widget_factories.h"
 
@@ -24,6 +26,8 @@ void RegisterWidgetsClasses() {
   RegisterEffectAndScenarioClasses();
   RegisterResourceWidgetClasses();
   RegisterControlClasses();
+  RegisterTransformClasses();
+  RegisterFlashAndCurveClasses();
 }
 
 }  // namespace kalio

@@ -214,6 +214,8 @@ void TAbstractWidget::ClearContent() {
   TPropertyObject::ClearContent();
   extraparams_ = LoadExtraParams("");
   sounds_.reset();
+  if (function_) function_->Unbind();
+  function_.reset();
   functionNode_.reset();
 }
 
@@ -232,7 +234,14 @@ void TAbstractWidget::DoLoad(IHierStorage* node) {
     sounds_ = CreateWithParams<TSoundCollection>();
     LoadObjectChild(sounds_.get(), node, "sounds", 0);
   }
-  functionNode_ = CopyChild(node, "function_widget");
+  if (function_) function_->Unbind();
+  function_.reset();
+  functionNode_.reset();
+  if (node->GetChildCount("function_widget") > 0) {
+    Ref<TAbstractObject> object = CreateObjectFromChild(node, "function_widget", 0);
+    function_ = Ref<IFunction>(dynamic_cast<IFunction*>(object.get()));
+    if (!function_) functionNode_ = CopyChild(node, "function_widget");
+  }
 }
 
 void TAbstractWidget::DoSave(IHierStorage* node) {
@@ -246,7 +255,10 @@ void TAbstractWidget::DoSave(IHierStorage* node) {
   const std::string extra = ExtraParamsToString(extraparams_.get());
   if (!extra.empty()) WriteString(node, "extraparams", extra, true);
   if (sounds_) SaveObjectChild(sounds_.get(), node, "sounds");
-  if (functionNode_) node->AppendCopy(functionNode_.get());
+  if (function_)
+    SaveObjectChild(function_.get(), node, "function_widget");
+  else if (functionNode_)
+    node->AppendCopy(functionNode_.get());
 }
 
 void TAbstractWidget::ApplyRedefinedParams() { RedefineOwnParams(this, redefinedparams_, name_); }
@@ -258,11 +270,65 @@ void TAbstractWidget::ReportDirtyRect(const TRect& rect) {
 void TAbstractWidget::SetOwner(IWidgetOwner* owner) {
   owner_ = owner;
   ApplyRedefinedParams();
+  if (!owner) {
+    if (function_) function_->Unbind();
+    return;
+  }
+  ResetFunction();
+  if (!paused_) RunFunctionStep();
+}
+
+namespace {
+
+// The host's side of a function: the named cells of column `col` take the
+// widget's properties of those names, when they read as numbers.
+void ReadProperties(IWidget* widget, IFunction* function, int col) {
+  IParamSpace* space = function->GetParamSpace();
+  for (int i = 0; i < space->ColLength(col); ++i) {
+    const std::string name = function->CellName(col, i);
+    if (name.empty()) continue;
+    if (std::optional<double> v = widget->GetPropertyValue(name).TryDouble()) space->SetValue(col, i, *v);
+  }
+}
+
+// Every named output is written to the property of its name. An output
+// that is NaN or infinite is not: no property has a use for it.
+void WriteProperties(IWidget* widget, IFunction* function) {
+  for (int i = 0; i < function->OutputCount(); ++i) {
+    const std::string name = function->CellName(0, i);
+    const double v = function->GetOutput(i);
+    if (!name.empty() && std::isfinite(v)) widget->SetPropertyValue(name, Value(v));
+  }
+}
+
+}  // namespace
+
+void TAbstractWidget::ResetFunction() {
+  if (!function_ || !owner_) return;
+  // The widget may go while its properties are written.
+  Ref<TAbstractObject> keep(RefCount() > 0 ? static_cast<TAbstractObject*>(this) : nullptr);
+  Ref<IFunction> function = function_;
+  if (!function->IsBound()) function->Bind(nullptr);
+  ReadProperties(this, function.get(), 0);
+  ReadProperties(this, function.get(), 1);
+  function->Prepare();
+  WriteProperties(this, function.get());
+}
+
+void TAbstractWidget::RunFunctionStep() {
+  if (!function_ || !function_->IsBound()) return;
+  Ref<TAbstractObject> keep(RefCount() > 0 ? static_cast<TAbstractObject*>(this) : nullptr);
+  Ref<IFunction> function = function_;
+  ReadProperties(this, function.get(), 0);
+  ReadProperties(this, function.get(), 1);
+  function->Compute();
+  WriteProperties(this, function.get());
 }
 
 void TAbstractWidget::Detach() {
   IWidgetOwner* old = owner_;
   owner_ = nullptr;
+  if (function_) function_->Unbind();
   if (!old) return;
   // The owner's collection may hold the last reference.
   Ref<TAbstractObject> keep(RefCount() > 0 ? static_cast<TAbstractObject*>(this) : nullptr);
@@ -285,14 +351,14 @@ void TAbstractWidget::Update(int dt) {
   updated_ = true;
   currenttime_ += dt;
   if (timetolive_ > 0 && currenttime_ >= timetolive_) SetDead(true);
-  // The function step joins here once functions exist; "function_widget"
-  // is kept until then.
+  RunFunctionStep();
 }
 
 void TAbstractWidget::Restart() {
   currenttime_ = 0;
   paused_ = false;
   ApplyRedefinedParams();
+  ResetFunction();
   Update(0);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/surface.h"
+#include "framework/function_interfaces.h"
 #include "widgets/widget_collection.h"
 #include "widgets/widget_factories.h"
 #include "widgets/widget_interfaces.h"
@@ -109,9 +110,9 @@ class TAbstractWidget : public TPropertyObject, public virtual IWidget {
   double TimeRate() const { return timeRate_; }
   const std::string& Aliases() const { return aliases_; }
   IParamCollection* ExtraParams() const { return extraparams_.get(); }
-  // The stored "function_widget" definition (kept and saved back; nothing
-  // computes from it yet).
-  IHierStorage* FunctionNode() const { return functionNode_.get(); }
+  // The "function_widget": drives the widget's properties from time. It is
+  // bound (with no owner) while the widget has an owner.
+  IFunction* Function() const { return function_.get(); }
   // Forgets the owner without telling it (the owner is going away).
   void DropOwner() { owner_ = nullptr; }
   // Runs the "redefinedparams" lists of this widget and of every widget
@@ -125,6 +126,11 @@ class TAbstractWidget : public TPropertyObject, public virtual IWidget {
   void ApplyRedefinedParams();
   // Sends a screen rectangle up the owner chain.
   void ReportDirtyRect(const TRect& rect);
+  // Binds the function when it is not bound yet and prepares it, with the
+  // property exchange around the preparation; nothing without an owner.
+  void ResetFunction();
+  // One function step: the property exchange around Compute.
+  void RunFunctionStep();
 
   IWidgetOwner* owner_ = nullptr;
   bool changed_ = false;
@@ -136,6 +142,8 @@ class TAbstractWidget : public TPropertyObject, public virtual IWidget {
   int timetolive_ = 0;
   double timeRate_ = 1.0;
   Ref<TSoundCollection> sounds_;
+  Ref<IFunction> function_;
+  // A "function_widget" whose type is not a function, kept to be saved back.
   Ref<IHierStorage> functionNode_;
   std::string aliases_;
   std::string redefinedparams_;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -306,6 +307,37 @@ TEST(BlendKernels, AcceleratedBilinearMatchesScalarReference) {
     for (const blend::Kernels* set : sets)
       ASSERT_EQ(set->bilinear(px.data(), w, h, w * 4, u, v, outside), want)
           << set->name << " u " << u << " v " << v << " size " << w << "x" << h;
+  }
+}
+
+// Runs of samples inside the source, walked along random lines, give the
+// bytes of the per-pixel reference in every set (the scalar one included).
+TEST(BlendKernels, BilinearRowsMatchTheSampleOfEachPixel) {
+  std::vector<const blend::Kernels*> sets{&blend::ScalarKernels()};
+  if (auto* k = blend::Sse2Kernels()) sets.push_back(k);
+  if (auto* k = blend::Avx2Kernels()) sets.push_back(k);
+  std::mt19937 rng(123);
+  for (int t = 0; t < 2000; ++t) {
+    const int w = 2 + int(rng() % 8), h = 2 + int(rng() % 8);
+    std::vector<uint8_t> px(size_t(w) * h * 4);
+    for (auto& b : px) b = uint8_t(rng());
+    // A line from one inside point to another (x0 up to w - 2, y0 up to
+    // h - 2), in count steps.
+    const int count = 1 + int(rng() % 12);
+    const int64_t spanX = int64_t(w - 1) * 65536 - 1, spanY = int64_t(h - 1) * 65536 - 1;
+    const int64_t u0 = int64_t(rng() % uint64_t(spanX)), v0 = int64_t(rng() % uint64_t(spanY));
+    const int64_t u1 = int64_t(rng() % uint64_t(spanX)), v1 = int64_t(rng() % uint64_t(spanY));
+    const int64_t du = count > 1 ? (u1 - u0) / (count - 1) : 0, dv = count > 1 ? (v1 - v0) / (count - 1) : 0;
+    std::vector<uint8_t> want(size_t(count) * 4);
+    for (int i = 0; i < count; ++i) {
+      const uint32_t p = blend::BilinearSample(px.data(), w, h, w * 4, u0 + i * du, v0 + i * dv, 0xDEADBEEF);
+      std::memcpy(&want[size_t(i) * 4], &p, 4);
+    }
+    for (const blend::Kernels* set : sets) {
+      std::vector<uint8_t> got(want.size());
+      set->bilinearRow(got.data(), count, px.data(), w * 4, u0, v0, du, dv);
+      ASSERT_EQ(got, want) << set->name << " u " << u0 << " v " << v0 << " du " << du << " dv " << dv;
+    }
   }
 }
 

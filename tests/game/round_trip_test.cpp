@@ -209,6 +209,39 @@ const std::map<std::string, std::string>& Representative() {
        R"(<widget type="statemachine_widget" name="sm" paused="no" visible="yes"><actiondef
           name="a" state="1" probability="50" duration="300" nextstate="2" widgetname="w1"/></widget>)"},
       {"states_widget", R"(<widget type="states_widget" name="st" paused="no" visible="yes" state="2"/>)"},
+      // Transform widgets.
+      {"smooth_move_widget", R"(<widget type="smooth_move_widget" name="s" paused="no" visible="yes"
+          anchor_left="10.5" anchor_top="-3.5" blendingmode="screen" sampling_step="0.5" caching="yes"><widgets>
+          <widget type="rect_widget" name="r" paused="no" visible="yes" width="4" height="3"
+          color="$FF000000"/></widgets></widget>)"},
+      {"zoom_widget", R"(<widget type="zoom_widget" name="z" paused="no" visible="yes" blendingmode="normal"
+          smooth="yes" zoomx="2" zoomy="-0.5" centerx="3" centery="1.5"/>)"},
+      {"rotate_widget", R"(<widget type="rotate_widget" name="r" paused="no" visible="yes"
+          blendingmode="overlay" sampling_step="0" zoom="1.5" angle="30"/>)"},
+      {"rotate_widget_timed", R"(<widget type="rotate_widget_timed" name="r" paused="no" visible="yes"
+          blendingmode="normal" rotate="yes" startangle="15" rotationtime="2000"/>)"},
+      {"masked_widget", R"(<widget type="masked_widget" name="m" paused="no" visible="yes"
+          blendingmode="addition" resourcename="mask_img"/>)"},
+      {"contour_widget", R"(<widget type="contour_widget" name="c" paused="no" visible="yes"
+          blendingmode="normal" showcontour="no" smooth="yes" contourcolor="$FF00FF00" contourthickness="3"
+          alphalimit="20"/>)"},
+      {"cutsector_widget", R"(<widget type="cutsector_widget" name="c" paused="no" visible="yes"
+          blendingmode="normal" centerx="4" centery="5.5" startangle="-45" endangle="45"/>)"},
+      {"scrollarea_widget", R"(<widget type="scrollarea_widget" name="s" paused="no" visible="yes"
+          blendingmode="maxopaque" width="20" height="10" shiftleft="3" shifttop="-2"/>)"},
+      {"mask_widget", R"(<widget type="mask_widget" name="m" paused="no" visible="yes" blendingmode="bltfast">
+          <widgets><widget type="rect_widget" name="r" paused="no" visible="yes" width="4" height="3"
+          color="$FF000000"/></widgets></widget>)"},
+      // Flash steps and curves.
+      {"flash_scenario", R"(<widget type="flash_scenario" name="f" paused="yes" widgets_owner=".."
+          linked_owner="window:" linked_widget_name="panel/star" duration="rnd:100:50" actiontype="tracking"
+          properties="left;z" value="int_inc:30;rnd:1-5" show_on_start="yes" hide_on_end="yes" dead_on_end="yes"
+          linked_dead_on_end="yes" play_next="no" stop_previos="yes" reset_by_pause="yes" mousestop="yes"
+          previos="a;rnd:b,c" next="showgamescreen:GS_Shop" z="4"/>)"},
+      {"curve_widget", R"(<widget type="curve_widget" name="c" paused="no" visible="yes" curve_time="5000"
+          draw_shift="2" smooth="no" stepping="yes" drawtime="800" drawmode="copyrect" blendingmode="addition"
+          fillcolor="$FF102030"><widgets><widget type="rect_widget" name="brush" paused="no" visible="yes"
+          width="2" height="2" color="$FF000000"/></widgets><function type="path_segment" name="p"/></widget>)"},
       // Controls.
       {"ButtonControl", R"(<widget type="ButtonControl" name="b" paused="no" visible="yes" mousestop="yes"
           width="40" height="20" enabled="yes" tabstop="yes" maskwidget="mask" sound_effect_name="ding"
@@ -303,6 +336,19 @@ const std::map<std::string, std::string>& Representative() {
       {"Kalio_worker", R"(<widget type="Kalio_worker" name="main1" paused="no" visible="yes" anchor_left="30"
           anchor_top="40" station_type="dress" show_queue="yes" posx="12" posy="14" speed="150"
           extraparams="\move_time_rate=1.5\charity=10"/>)"},
+      // Functions and paths.
+      {"function_eval", R"(<function type="function_eval" name="e" trace="yes" expression="y := x * 2">
+          <paramdefs><paramdef name="y" col="0" static="yes" value="1.5"/><paramdef name="x" row="2" col="1"
+          outname="speed"/><paramdef name="z" col="1" outrow="1" outcol="2"/><paramdef name="w" col="3"/>
+          </paramdefs></function>)"},
+      {"function_complex", R"(<function type="function_complex" name="c" trace="no"><paramdefs><paramdef
+          name="a" col="1" static="yes" value="2"/></paramdefs><preparation_function type="function_complex"
+          name="prep"><functions><function type="function_sum" name="before"/></functions></preparation_function>
+          <functions><function type="function_sin" name="s"><paramdefs><paramdef name="a" col="1"/></paramdefs>
+          </function><function type="function_selector_func" name="f"/></functions></function>)"},
+      {"path_composite", R"(<function type="path_composite" name="p" loop="yes"><functions><function
+          type="path_segment" name="s1" loop="no"/><function type="path_bezier" name="s2"/></functions>
+          </function>)"},
       // The commands of custom-settings files.
       {"param_command", R"(<command type="param_command" name="c" paramname="ShowHints" value="no"/>)"},
       {"add_widget_command", R"(<command type="add_widget_command" name="c" gamescreenname="GS_Main"

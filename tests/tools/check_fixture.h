@@ -40,6 +40,20 @@ inline const char* kGame = R"(<game name="kalio" type="Game" maings="GS_Main">
           <widget name="background" type="image_widget" resourcename="bg" visible="yes"/>
           <widget name="butterflies" type="scenario" paused="yes"/>
           <widget name="title" type="text_widget" resourcename="font" text="Hello" width="200" height="20"/>
+          <widget name="mover" type="rect_widget" visible="yes" width="2" height="2">
+            <function_widget type="path_composite" name="route">
+              <paramdefs><paramdef name="anchor_left" col="0" static="yes"/></paramdefs>
+              <functions><function type="path_segment" name="leg"/><function type="path_arc" name="turn"/></functions>
+            </function_widget>
+          </widget>
+          <widget name="intro" type="flash_scenario" linked_widget_name="mover" duration="500"
+                  properties="anchor_left" value="inc:30" next="steps/outro"/>
+          <widget name="steps" type="group_widget" visible="yes" mousestop="yes">
+            <widgets>
+              <widget name="outro" type="flash_scenario" paused="yes" duration="waitmouseup" hide_on_end="yes"
+                      widgets_owner="../.." linked_widget_name="mover"/>
+            </widgets>
+          </widget>
           <widget name="panel" type="group_widget" visible="yes" mousestop="yes">
             <widgets>
               <widget name="button_play" type="ButtonControl" visible="yes" mousestop="yes" enabled="yes"

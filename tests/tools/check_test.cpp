@@ -106,6 +106,52 @@ TEST_F(CheckTest, EachFaultIsReportedOnce) {
          a.EditGame(R"("background" type="image_widget")", R"("background" type="imaje_widget")");
        },
        "data\\ini\\Kalio.ini: " + widgets + "/widget[background]: unknown type 'imaje_widget'"},
+      {"unknown function type",
+       [](App& a) {
+         a.EditGame(R"(type="path_composite" name="route")", R"(type="path_compost" name="route")");
+       },
+       "data\\ini\\Kalio.ini: " + widgets +
+           "/widget[mover]/function_widget[route]: unknown function type "
+           "'path_compost'"},
+      {"not a function",
+       [](App& a) { a.EditGame(R"(type="path_segment" name="leg")", R"(type="rect_widget" name="leg")"); },
+       "data\\ini\\Kalio.ini: " + widgets +
+           "/widget[mover]/function_widget[route]/functions/function[leg]: type 'rect_widget' is not a "
+           "function type"},
+      {"path with no segments",
+       [](App& a) {
+         a.EditGame(
+             R"(<functions><function type="path_segment" name="leg"/><function type="path_arc" name="turn"/></functions>)",
+             "");
+       },
+       "data\\ini\\Kalio.ini: " + widgets +
+           "/widget[mover]/function_widget[route]: path with no segments: its point never moves"},
+      {"flash step setting left",
+       [](App& a) { a.EditGame(R"(properties="anchor_left")", R"(properties="left")"); },
+       "data\\ini\\Kalio.ini: " + widgets +
+           "/widget[intro]: step sets 'left', which widgets only report: it moves 'anchor_left', so write "
+           "that"},
+      {"flash step with more values than properties",
+       [](App& a) { a.EditGame(R"(value="inc:30")", R"(value="inc:30;5")"); },
+       "data\\ini\\Kalio.ini: " + widgets +
+           "/widget[intro]: 1 name in \"properties\" but 2 in \"value\": the step stays idle"},
+      {"flash step waiting for a release it never gets",
+       [](App& a) { a.EditGame(R"(duration="waitmouseup")", R"(duration="waitmouseup" mousestop="no")"); },
+       "data\\ini\\Kalio.ini: " + widgets +
+           "/widget[steps]/widgets/widget[outro]: step waits for a mouse release but is no mouse stop "
+           "(mousestop=\"no\"): it never ends"},
+      {"leftover mouse-stop step", [](App& a) { a.EditGame(R"(hide_on_end="yes")", ""); },
+       "data\\ini\\Kalio.ini: " + widgets +
+           "/widget[steps]/widgets/widget[outro]: mouse-stop step that does nothing takes the screen's "
+           "clicks "
+           "while it runs (left over?)"},
+      {"group of a mouse-stop step without mousestop",
+       [](App& a) {
+         a.EditGame(R"("steps" type="group_widget" visible="yes" mousestop="yes")",
+                    R"("steps" type="group_widget" visible="yes")");
+       },
+       "data\\ini\\Kalio.ini: " + widgets +
+           "/widget[steps]: group holding the mouse-stop step 'outro' has no mousestop=\"yes\""},
       {"unknown property", [](App& a) { a.EditGame(R"(paused="yes")", R"(paused="yes" colour="red")"); },
        "data\\ini\\Kalio.ini: " + widgets +
            "/widget[butterflies]: property 'colour' is unknown to 'scenario'"},
@@ -126,7 +172,10 @@ TEST_F(CheckTest, EachFaultIsReportedOnce) {
        "data\\ini\\Kalio.ini: " + widgets +
            "/widget[panel]/widgets/widget[button_play]: control without enabled=\"yes\" ignores the player"},
       {"group of a control without mousestop",
-       [](App& a) { a.EditGame(R"(visible="yes" mousestop="yes">)", R"(visible="yes">)"); },
+       [](App& a) {
+         a.EditGame(R"("panel" type="group_widget" visible="yes" mousestop="yes")",
+                    R"("panel" type="group_widget" visible="yes")");
+       },
        "data\\ini\\Kalio.ini: " + widgets +
            "/widget[panel]: group holding the control 'button_play' has no "
            "mousestop=\"yes\""},

@@ -8,6 +8,7 @@
 #include "fake_engine.h"
 #include "framework/multi_languages.h"
 #include "resource_fixture.h"
+#include "screen_fixture.h"
 #include "widget_fixture.h"
 #include "widgets/button_control.h"
 #include "widgets/check_box_control.h"
@@ -25,65 +26,9 @@ namespace kalio {
 namespace {
 
 using testing_support::LoadAs;
+using testing_support::TControlScreen;
 using testing_support::TFakeEngine;
 using testing_support::TTestOwner;
-
-// The screen as a control sees it: window (capture, focus), event handler
-// and screen owner in one, recording every call.
-class TControlScreen : public TTestOwner, public IWindow, public IEventHandler, public IGameScreenOwner {
- public:
-  void SetCapture(IWidget* widget) override { capture = widget; }
-  void ReleaseCapture() override {
-    capture = nullptr;
-    ++releases;
-  }
-  void SetFocus(IWidget* widget) override { focus = widget; }
-  IWidget* GetCapture() override { return capture; }
-  IWidget* GetFocus() override { return focus; }
-  void ReleaseFocus() override { focus = nullptr; }
-  void OnEvent(IWidget* sender, int code, const IParamCollection*) override {
-    events.push_back({sender ? sender->GetName() : "", code});
-  }
-  Ref<TAbstractObject> GetScreenOwner() override { return Ref<TAbstractObject>(this); }
-  bool ShowScreen(const std::string& name, const IParamCollection*) override {
-    shown.push_back(name);
-    return true;
-  }
-  bool HideScreen(TAbstractObject*, const IParamCollection*) override {
-    ++hidden;
-    return true;
-  }
-  // The rest of the game is not needed by the controls.
-  Value GetParam(const std::string&) const override { return Value::Null(); }
-  Value GetParamDef(const std::string&, const Value& def) const override { return def; }
-  void SetParam(const std::string&, const Value&) override {}
-  Ref<IParamCollection> GetParams() const override { return nullptr; }
-  void SetUserParam(const std::string&, const Value&) override {}
-  void ShowMainScreen() override {}
-  TGSCollection* GetScreens() override { return nullptr; }
-  THighScores* GetHighScores() override { return nullptr; }
-  TUserProfileCollection* GetUserProfiles() override { return nullptr; }
-  TLevelRecords* GetLevelRecords() override { return nullptr; }
-  TCursorCollection* GetCursors() override { return nullptr; }
-  ISoundCollection* GetSounds() override { return nullptr; }
-  // Both interfaces ask for these; one answer.
-  IEngine* GetEngine() override { return TTestOwner::GetEngine(); }
-  Ref<ISound> GetSound(const std::string& name) override { return TTestOwner::GetSound(name); }
-  TPoint GetCursorPos() override { return TTestOwner::GetCursorPos(); }
-  void SetCursorPos(TPoint point) override { TTestOwner::SetCursorPos(point); }
-
-  struct Event {
-    std::string sender;
-    int code;
-    bool operator==(const Event&) const = default;
-  };
-  IWidget* capture = nullptr;
-  IWidget* focus = nullptr;
-  int releases = 0;
-  int hidden = 0;
-  std::vector<Event> events;
-  std::vector<std::string> shown;
-};
 
 class TOpeningEngine : public testing_support::TResourceEngine {
  public:

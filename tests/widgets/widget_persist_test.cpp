@@ -37,7 +37,7 @@ TEST_P(WidgetRoundTrip, LoadSaveLoadKeepsEverything) {
 
 const char* kSounds =
     R"(<sounds><sound name="click" resourcename="snd_click" volume="80" pan="-20"/></sounds>)";
-const char* kFunction = R"(<function_widget type="function_eval" expr="t*2"/>)";
+const char* kFunction = R"(<function_widget type="function_eval" expression="t*2"/>)";
 
 INSTANTIATE_TEST_SUITE_P(
     EveryType, WidgetRoundTrip,

@@ -18,6 +18,7 @@
 #include "framework/class_registry.h"
 #include "framework/multi_languages.h"
 #include "framework/params.h"
+#include "framework/path_function_classes.h"
 #include "framework/persist_object.h"
 #include "framework/resource_reader.h"
 #include "framework/zip_reader.h"
@@ -27,6 +28,7 @@
 #include "recording_storage.h"
 #include "widgets/button_control.h"
 #include "widgets/control_widget.h"
+#include "widgets/flash_scenario.h"
 #include "widgets/text_widget.h"
 #include "widgets/widget_classes.h"
 
@@ -56,6 +58,16 @@ bool IsYes(pugi::xml_node e, const char* name) {
 // used.
 bool HasMacro(const std::string& v) { return v.find('%') != std::string::npos; }
 
+// The elements a loader creates a function from.
+bool IsFunctionElement(pugi::xml_node e) {
+  const std::string name = e.name();
+  return name == "function_widget" || name == "preparation_function" || name == "function";
+}
+
+// A composite path walks its sub-paths, an arbitrary one computes its
+// sub-functions: without them the point never moves.
+bool HasSegments(pugi::xml_node path, bool pathsOnly);
+
 // Template markup is checked as a document of its own (Checker::CheckTemplates).
 bool InTemplateText(pugi::xml_node e) {
   for (pugi::xml_node n = e.parent(); n && n.type() == pugi::node_element; n = n.parent())
@@ -75,6 +87,12 @@ struct TypeTraits {
   bool button = false;
   bool text = false;
   bool image = false;
+  bool function = false;
+  bool path = false;
+  // A path made of sub-paths (composite) or of sub-functions (arbitrary).
+  bool compositePath = false;
+  bool arbitraryPath = false;
+  bool flashStep = false;
 };
 
 const TypeTraits& TraitsOf(const std::string& type) {
@@ -95,10 +113,23 @@ const TypeTraits& TraitsOf(const std::string& type) {
       t.button = dynamic_cast<TButtonControl*>(p) != nullptr;
       t.text = dynamic_cast<TTextWidget*>(p) != nullptr;
       t.image = dynamic_cast<IImageResource*>(p) != nullptr;
+      t.function = dynamic_cast<IFunction*>(p) != nullptr;
+      t.path = dynamic_cast<IPathFunction*>(p) != nullptr;
+      t.compositePath = dynamic_cast<TCompositePathFunction*>(p) != nullptr;
+      t.arbitraryPath = dynamic_cast<TArbitraryPathFunction*>(p) != nullptr;
+      t.flashStep = dynamic_cast<TFlashScenario*>(p) != nullptr;
     } catch (const std::exception&) {
     }
   }
   return cache.emplace(key, t).first->second;
+}
+
+bool HasSegments(pugi::xml_node path, bool pathsOnly) {
+  for (pugi::xml_node f = path.child("functions").child("function"); f; f = f.next_sibling("function")) {
+    const TypeTraits& t = TraitsOf(f.attribute("type").value());
+    if (pathsOnly ? t.path : t.function) return true;
+  }
+  return false;
 }
 
 // ---- Files as the game resolves them -----------------------------------------
@@ -272,6 +303,10 @@ class Checker : public LevelDataHost {
   void CheckLanguage();
   void CheckScripts();
   void CheckTemplates(Doc& doc);
+  void ScanFunction(Doc& doc, pugi::xml_node e);
+  void ScanFlashStep(Doc& doc, pugi::xml_node e);
+  // Every group between e and its window must let the mouse in.
+  void NeedOpenGroups(Doc& doc, pugi::xml_node e, const std::string& what);
 
   void ScanDoc(Doc& doc);
   void ScanReads(Doc& doc, pugi::xml_node e);
@@ -421,7 +456,9 @@ Ref<TAbstractObject> Checker::LoadObject(Doc& doc, pugi::xml_node e, const std::
     object = nullptr;
   }
   tracelog::SetEcho(nullptr);
-  for (const std::string& line : logged) Report(doc, e, "loading logs: " + line);
+  for (const std::string& line : logged)
+    // The flash step's scan reports this one at the step itself.
+    if (!line.ends_with(TFlashScenario::kUnequalCounts)) Report(doc, e, "loading logs: " + line);
   return object;
 }
 
@@ -677,7 +714,8 @@ void Checker::ScanDoc(Doc& doc) {
     for (pugi::xml_node n = e.parent(); n && n.type() == pugi::node_element; n = n.parent())
       inside = inside || (n != root && doc.untyped.count(n.internal_object()));
     if (inside) continue;
-    Report(doc, e, "unknown type '" + type + "'");
+    Report(doc, e,
+           std::string(IsFunctionElement(e) ? "unknown function type '" : "unknown type '") + type + "'");
     doc.untyped.insert(e.internal_object());
   }
   ScanReads(doc, root);
@@ -706,7 +744,23 @@ void Checker::ScanDoc(Doc& doc) {
     }
     if (std::string(e.name()) == "widget" || e == root || std::string(e.name()) == "window")
       ScanWidget(doc, e);
+    if (IsFunctionElement(e)) ScanFunction(doc, e);
   }
+}
+
+// A type in a function's place that is no function (the loader drops it),
+// and paths without segments.
+void Checker::ScanFunction(Doc& doc, pugi::xml_node e) {
+  const std::string type = e.attribute("type").value();
+  if (type.empty() || HasMacro(type)) return;
+  const TypeTraits& t = TraitsOf(type);
+  if (!t.known) return;  // reported as an unknown type
+  if (!t.function) {
+    Report(doc, e, "type '" + type + "' is not a function type");
+    return;
+  }
+  if ((t.compositePath && !HasSegments(e, true)) || (t.arbitraryPath && !HasSegments(e, false)))
+    Report(doc, e, "path with no segments: its point never moves");
 }
 
 // Attributes and child elements of every element a loader visited that no
@@ -756,23 +810,68 @@ void Checker::ScanWidget(Doc& doc, pugi::xml_node e) {
     for (const std::string& name : t.facts.templates)
       if (!TemplateReachable(e, name)) Report(doc, e, "template '" + name + "' not found");
   if (t.text && e.attribute("width").as_int(0) == 0) Report(doc, e, "text widget of width 0 shows nothing");
+  if (t.flashStep) ScanFlashStep(doc, e);
   // Controls that only show something need no mouse.
   if (!t.control || t.facts.displayOnly) return;
   if (!IsYes(e, "enabled")) Report(doc, e, "control without enabled=\"yes\" ignores the player");
   if (!IsYes(e, "mousestop")) Report(doc, e, "control without mousestop=\"yes\" is never found by the mouse");
-  // Every group between the control and the window must let the mouse in.
+  NeedOpenGroups(doc, e, "the control");
+  if (!t.button) return;
+  for (pugi::xml_node c = e.child("widgets").child("widget"); c; c = c.next_sibling("widget"))
+    if (IsYes(c, "mousestop"))
+      Report(doc, c, "child of a button is a mouse stop and takes the button's clicks");
+}
+
+void Checker::NeedOpenGroups(Doc& doc, pugi::xml_node e, const std::string& what) {
   for (pugi::xml_node n = e.parent(); n && n.type() == pugi::node_element; n = n.parent()) {
     if (std::string(n.name()) == "window" || std::string(n.name()) == "widgetstring") break;
     if (std::string(n.name()) != "widget") continue;
     if (TraitsOf(n.attribute("type").value()).group && !IsYes(n, "mousestop"))
       Report(doc, n,
-             "group holding the control '" + std::string(e.attribute("name").value()) +
+             "group holding " + what + " '" + std::string(e.attribute("name").value()) +
                  "' has no mousestop=\"yes\"");
   }
-  if (!t.button) return;
-  for (pugi::xml_node c = e.child("widgets").child("widget"); c; c = c.next_sibling("widget"))
-    if (IsYes(c, "mousestop"))
-      Report(doc, c, "child of a button is a mouse stop and takes the button's clicks");
+}
+
+// The traps of flash steps: "left" or "top" where the anchor is meant, a
+// step waiting for a release it never gets, and mouse stops left over that
+// take the screen's clicks and do nothing with them. Unequal counts of
+// "properties" and "value" are what the step's loader logs.
+void Checker::ScanFlashStep(Doc& doc, pugi::xml_node e) {
+  auto count = [](const std::string& list) -> long {
+    return list.empty() ? 0 : 1 + std::count(list.begin(), list.end(), ';');
+  };
+  const std::string properties = e.attribute("properties").value();
+  const long names = count(properties), values = count(e.attribute("value").value());
+  if (names != values)
+    Report(doc, e,
+           std::to_string(names) + (names == 1 ? " name" : " names") + " in \"properties\" but " +
+               std::to_string(values) + " in \"value\": the step stays idle");
+  std::istringstream list(properties);
+  for (std::string name; std::getline(list, name, ';');)
+    if (name == "left" || name == "top")
+      Report(doc, e,
+             "step sets '" + name + "', which widgets only report: it moves 'anchor_" + name +
+                 "', so write that");
+  std::string duration = e.attribute("duration").value();
+  duration.erase(0, duration.find_first_not_of(' '));
+  duration.erase(duration.find_last_not_of(' ') + 1);
+  const bool waits = SameIgnoringCase(duration, "waitmouseup");
+  const bool mousestop = e.attribute("mousestop") ? IsYes(e, "mousestop") : waits;
+  if (waits && !mousestop) {
+    Report(doc, e, "step waits for a mouse release but is no mouse stop (mousestop=\"no\"): it never ends");
+    return;
+  }
+  if (!mousestop) return;
+  const bool acts = !std::string(e.attribute("properties").value()).empty() ||
+                    !std::string(e.attribute("next").value()).empty() ||
+                    !std::string(e.attribute("previos").value()).empty() || IsYes(e, "show_on_start") ||
+                    IsYes(e, "hide_on_end") || IsYes(e, "dead_on_end") || IsYes(e, "linked_dead_on_end");
+  if (!acts) {
+    Report(doc, e, "mouse-stop step that does nothing takes the screen's clicks while it runs (left over?)");
+    return;
+  }
+  NeedOpenGroups(doc, e, "the mouse-stop step");
 }
 
 // ---- Scripts ------------------------------------------------------------------------

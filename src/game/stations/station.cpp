@@ -55,7 +55,6 @@ void TStation::ClearContent() {
 }
 
 void TStation::ReleaseReferences() {
-  Ref<TStation> self(this);
   StopSpeedUp();
   SetServiceContainer(nullptr);
   worker_.reset();

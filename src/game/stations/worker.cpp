@@ -259,8 +259,9 @@ void TWorker::Walk(int dt) {
   }
   SetAnchorLeft(endX_);
   SetAnchorTop(endY_);
-  // What is left of the update runs on into the next segment.
-  segmentElapsed_ %= segmentDuration_;
+  // What is left of the update runs on into the next segment, all of it:
+  // an update longer than a segment loses no walking time.
+  segmentElapsed_ -= segmentDuration_;
   NextSegment();
 }
 

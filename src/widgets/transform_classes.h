@@ -1,0 +1,8 @@
+#pragma once
+
+namespace kalio {
+
+// The transform widgets' type names.
+void RegisterTransformClasses();
+
+}  // namespace kalio
