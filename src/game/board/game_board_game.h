@@ -170,10 +170,11 @@ class TGameBoardControlGame : public TGameBoardControlBase, public virtual ILeve
   virtual void FinishLevel(bool success);
   // The player lifts the finished client off the station; false unless
   // the station is in state 5.
-  virtual bool BeginDrag(const Ref<IStation>& station);
+  virtual bool BeginDrag(Ref<IStation> station);
   // The carried client is put down at the target (none: nowhere); false
-  // when no client is carried.
-  virtual bool DropClient(const Ref<IStation>& target);
+  // when no client is carried. The target is taken by value: it may be the
+  // hovered station, which the drop forgets.
+  virtual bool DropClient(Ref<IStation> target);
   virtual void ClientSeated(IClient* client);
   virtual void CashQueued();
 

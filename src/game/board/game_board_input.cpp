@@ -159,7 +159,7 @@ void TGameBoardControlGame::EndDayShortcut() {
 
 // ---- Carrying clients -----------------------------------------------------------------------------
 
-bool TGameBoardControlGame::BeginDrag(const Ref<IStation>& station) {
+bool TGameBoardControlGame::BeginDrag(Ref<IStation> station) {
   if (!station || station->GetState() != IStation::kClientDone) return false;
   Ref<IClient> first = station->GetFirstClient();
   Ref<IClient> taken = station->TakeClient();
@@ -189,7 +189,7 @@ void TGameBoardControlGame::TakeBackPreview(IStation* station) {
   if (station && station->HasClientInTransit()) station->PopClient(true);
 }
 
-bool TGameBoardControlGame::DropClient(const Ref<IStation>& target) {
+bool TGameBoardControlGame::DropClient(Ref<IStation> target) {
   if (tutorialMode_ && carried_) {
     if (target && target->HasClientInTransit())
       AdvanceTutorial();

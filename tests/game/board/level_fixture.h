@@ -19,6 +19,7 @@
 
 #include "engine/engine_settings.h"
 #include "game/board/game_board_game.h"
+#include "game/stations/station.h"
 #include "shell/screen_fixture.h"
 
 namespace kalio::level_testing {
@@ -90,6 +91,15 @@ class TLevelTestMiniGame : public TVisualGroupWidget, public virtual IKalioContr
   int phase = kOpening;
 };
 
+// A station whose combo count the test sets.
+class TLevelTestStation : public TStation {
+ public:
+  Value GetPropertyValue(const std::string& name) override {
+    return name == "combos" ? Value(combos) : TStation::GetPropertyValue(name);
+  }
+  int combos = 0;
+};
+
 // The hint definitions: named parameter objects ("hints"/"hint").
 class TLevelTestHints : public TStaticCreationPersistItemCollection {
  public:
@@ -109,6 +119,7 @@ inline void RegisterLevelTestClasses() {
   RegisterObjectClass<TLevelTestScreen>("LevelTestScreen");
   RegisterObjectClass<TLevelTestPanel>("LevelTestPanel");
   RegisterObjectClass<TLevelTestMiniGame>("LevelTestMiniGame");
+  RegisterObjectClass<TLevelTestStation>("LevelTestStation");
 }
 
 inline std::string Param(const std::string& name, const std::string& value) {
@@ -143,13 +154,13 @@ inline std::string RectTemplate(const std::string& name, const std::string& widg
          R"(" visible="yes" width="4" height="4" )" + extra + "/></widgetstring></widgetfactory>";
 }
 
-// The client of a type: a 20 x 40 contour at its feet.
+// The client of a type: a 20 x 150 contour from its anchor down.
 inline std::string ClientTemplate(const std::string& type) {
   return R"(<widgetfactory type="WidgetFactory" name="client_)" + type + R"("><widgetstring>
       <widget type="Kalio_client" name="client%name%" visible="yes"><widgets>
         <widget type="group_widget" name="client_animation" visible="yes" extraparams="\showcontour=no">
           <widgets><widget type="group_widget" name="body" visible="yes"/></widgets></widget>
-        <widget type="rect_widget" name="contour" width="20" height="40" visible="yes"/>
+        <widget type="rect_widget" name="contour" width="20" height="150" visible="yes"/>
       </widgets></widget></widgetstring></widgetfactory>)";
 }
 
@@ -164,8 +175,9 @@ inline std::string PatienceTemplate(const std::string& name) {
 }
 
 // Services: "dress" (100, at the dresser, 1 s at level 1), "makeup" (50, a
-// mini-game at the dresser), "shoes" (60, no station in the salon),
-// "cash", "hi" (the workers' greeting).
+// mini-game at the dresser), "nails" (a small mini-game there), "shoes" (60,
+// no station in the salon), "rest" (on a waiting seat), "cash", "hi" (the
+// workers' greeting).
 inline const char* kLevelServicesXml = R"(<services>
   <service name="dress"><properties><param name="cost_def" value="100"/><param name="cost" value="100"/>
     <param name="station_type_name" value="dresser"/><param name="duration1" value="1000"/></properties></service>
@@ -174,12 +186,18 @@ inline const char* kLevelServicesXml = R"(<services>
     <param name="mini_game_type" value="lips"/><param name="duration1" value="1000"/></properties></service>
   <service name="shoes"><properties><param name="cost_def" value="60"/><param name="cost" value="60"/>
     <param name="station_type_name" value="shoes"/></properties></service>
+  <service name="nails"><properties><param name="station_type_name" value="dresser"/>
+    <param name="mini_game" value="yes"/><param name="small_mini_game" value="yes"/>
+    <param name="mini_game_type" value="nails"/></properties></service>
+  <service name="rest"><properties><param name="station_type_name" value="wait"/>
+    <param name="duration1" value="1000"/></properties></service>
   <service name="cash"><properties><param name="station_type_name" value="cash"/></properties></service>
   <service name="hi"/>
 </services>)";
 
 inline const char* kLevelStationTypesXml = R"(<station_types>
-  <station_type name="wait"><properties><param name="client_animation_name" value="sit"/></properties></station_type>
+  <station_type name="wait"><properties><param name="client_animation_name" value="sit"/>
+    <param name="layer" value="5"/></properties></station_type>
   <station_type name="dresser"><properties><param name="layer" value="1"/></properties></station_type>
   <station_type name="shoes"><properties><param name="layer" value="2"/></properties></station_type>
   <station_type name="cash"><properties><param name="layer" value="9"/></properties></station_type>
@@ -230,7 +248,9 @@ inline std::string BoutiqueXml() {
         <segments><segment from="insalon" to="outdoor"/><segment from="outsalon" to="outdoor"/>
           <segment from="outdoor" to="indoor"/><segment from="indoor" to="choose"/>
           <segment from="choose" to="hall"/><segment from="choose" to="cash"/></segments></client_paths>
-      </salon_def>)";
+      <widgetfactories><widgetfactory type="WidgetFactory" name="door"><widgetstring>
+        <widget type="animation_widget" name="door" visible="yes" animationtime="400"/></widgetstring>
+      </widgetfactory></widgetfactories></salon_def>)";
 }
 
 // The items the player owns from the level on (a level's "new_items").
@@ -286,7 +306,8 @@ inline const char* kHintsXml = R"(<hints>
 </hints>)";
 
 inline std::string LevelScreens(const std::string& boardType, const std::string& failedName) {
-  std::string factories = StationTemplate("station_wait1", false, 1, {}) +
+  std::string factories = StationTemplate("station_wait1", false, 1, {"rest"}) +
+                          StationTemplate("station_shoes1", false, 1, {"shoes"}) +
                           StationTemplate("station_dresser1", false, 1, {"dress", "makeup"}) +
                           StationTemplate("station_cash1", true, 2, {"cash"}) +
                           R"(<widgetfactory type="WidgetFactory" name="worker_main1"><widgetstring>
@@ -320,19 +341,23 @@ inline std::string LevelScreens(const std::string& boardType, const std::string&
       RectTemplate("ShowAutoExchange2", "ShowAutoExchange2",
                    R"(timetolive="100" extraparams="\gameboard_control=")");
   return R"(<gamescreen type="KalioGameScreenMain" name="GS_Main"><window/><levels>)" + LevelRefXml(1) +
-         LevelRefXml(2) + LevelRefXml(3) + "</levels><salons>" + BoutiqueXml() + "</salons>" +
-         kLevelServicesXml + kLevelClientTypesXml + kLevelStationTypesXml + R"(</gamescreen>
+         LevelRefXml(2) + LevelRefXml(3) + LevelRefXml(5) + LevelRefXml(6) + LevelRefXml(30) +
+         "</levels><salons>" + BoutiqueXml() + "</salons>" + kLevelServicesXml + kLevelClientTypesXml +
+         kLevelStationTypesXml + R"(</gamescreen>
     <gamescreen type="LevelTestScreen" name="GS_Game"><window><widgets>
       <widget type="group_widget" name="scenario_group" visible="yes"><widgetfactories>)" +
          effects + R"(</widgetfactories></widget>
       <widget type="LevelTestPanel" name="info_control" visible="yes"/>
       <widget type="group_widget" name="minigames" visible="yes"><widgets>
-        <widget type="rect_widget" name="shadow" visible="no"/></widgets></widget>
+        <widget type="rect_widget" name="shadow" visible="no"/>
+        <widget type="LevelTestMiniGame" name="minigame_control_lips"/></widgets></widget>
+      <widget type="LevelTestMiniGame" name="minigame_control_nails"/>
       <widget type=")" +
          boardType + R"(" name="gameboard" visible="yes" enabled="yes" mousestop="yes" width="1024"
           height="768" process_mouse_type="self_by_pos"><sounds>
         <sound name="sound_client_find"/><sound name="sound_client_sit"/><sound name="sound_select"/>
         <sound name="sound_deselect"/><sound name="sound_new_client"/><sound name="sound_combo_activate"/>
+        <sound name="sound_add_station"/><sound name="sound_trinket_fly"/>
       </sounds><widgetfactories>)" +
          factories + "</widgetfactories></widget></widgets></window></gamescreen>";
 }

@@ -146,7 +146,7 @@ TEST_F(LevelJudgingTest, ASeatFreedBeforeTheFifthLookIsTaken) {
 
 TEST_F(LevelJudgingTest, TheExpertGoalIsTracedHurriesTheClockAndCutsServices) {
   WriteLevel(1, {{"expert_money", "50"}, {"goal_money", "500"}},
-             {{"rate_normal", "100000"}, {"rate_full", "100000"}, {"service_names0", "dress;makeup"}});
+             {{"rate_normal", "100000"}, {"rate_full", "100000"}});
   Board* board = StartLevel();
   OpenSalon();
   Ref<IClient> client = NextSeatedClient();
@@ -155,7 +155,6 @@ TEST_F(LevelJudgingTest, TheExpertGoalIsTracedHurriesTheClockAndCutsServices) {
   CarryTo(client, dresser);
   Run(100);
   ServeAt(dresser);
-  ServeAt(dresser);
   testing_support::LogCapture log;
   int playTime = 0;
   while (!board->IsExpertReached() && playTime < 20000) {
@@ -163,7 +162,7 @@ TEST_F(LevelJudgingTest, TheExpertGoalIsTracedHurriesTheClockAndCutsServices) {
     Frame();
   }
   ASSERT_TRUE(board->IsExpertReached());
-  const std::string line = "Level = 1. Expert goal reached. Expert money = 50. Money = 150. Time = " +
+  const std::string line = "Level = 1. Expert goal reached. Expert money = 50. Money = 100. Time = " +
                            std::to_string(playTime / 1000) + " basetime=60. Removed services = 0";
   bool traced = false;
   for (const std::string& message : log.messages) traced = traced || message == line;
