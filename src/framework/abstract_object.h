@@ -44,15 +44,18 @@ class Ref {
  public:
   Ref() noexcept = default;
   Ref(std::nullptr_t) noexcept {}
+  // The count is always the root's: an interface may declare operations of
+  // the same names (a client manager "releases" its board) without hiding
+  // it.
   Ref(T* p) noexcept : p_(p) {
-    if (p_) p_->AddRef();
+    if (p_) static_cast<const TAbstractObject*>(p_)->AddRef();
   }
   Ref(const Ref& other) noexcept : Ref(other.p_) {}
   Ref(Ref&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
   Ref(const Ref<U>& other) noexcept : Ref(other.get()) {}
   ~Ref() {
-    if (p_) p_->Release();
+    if (p_) static_cast<const TAbstractObject*>(p_)->Release();
   }
   Ref& operator=(Ref other) noexcept {
     std::swap(p_, other.p_);

@@ -39,6 +39,44 @@ TEST(RefTest, LastReferenceDestroysAndInterfacesShareOneCount) {
   EXPECT_EQ(destroyed, 1);
 }
 
+// An interface with operations named like the count's (a manager that
+// "releases" what it holds) must not stand in for the count.
+class IHolder : public virtual TAbstractObject {
+ public:
+  virtual void AddRef() = 0;
+  virtual void Release() = 0;
+};
+
+class THolder : public IHolder {
+ public:
+  explicit THolder(int* destroyed) : destroyed_(destroyed) {}
+  ~THolder() override { ++*destroyed_; }
+  void AddRef() override { ++added; }
+  void Release() override { ++released; }
+  int added = 0;
+  int released = 0;
+
+ private:
+  int* destroyed_;
+};
+
+TEST(RefTest, AnInterfacesOwnReleaseIsNotTheCount) {
+  int destroyed = 0;
+  THolder* raw = nullptr;
+  {
+    Ref<IHolder> holder(new THolder(&destroyed));
+    raw = dynamic_cast<THolder*>(holder.get());
+    {
+      Ref<IHolder> copy = holder;
+      EXPECT_EQ(holder->RefCount(), 2);
+    }
+    EXPECT_EQ(holder->RefCount(), 1);
+    EXPECT_EQ(raw->added, 0);
+    EXPECT_EQ(raw->released, 0);
+  }
+  EXPECT_EQ(destroyed, 1);
+}
+
 TEST(RefTest, SupportsAnswersNullForOtherInterfaces) {
   class IOther : public virtual TAbstractObject {};
   int destroyed = 0;

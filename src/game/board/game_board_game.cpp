@@ -134,7 +134,10 @@ void TGameBoardControlGame::StartLevel(int level, bool replay, bool tutorial) {
   if (GetLevelDef()) StartDay();
   SetMiniGameSkills();
   if (!bonusLevel_) {
-    SetPropertyValue("time_rate", Value(std::stod(ProfileParam("time_rate", "1"))));
+    Ref<IUserProfile> profile = GetProfile();
+    SetPropertyValue(
+        "time_rate",
+        Value(profile ? profile->GetParams()->GetParamValue("time_rate", Value(1.0)).AsDouble(1.0) : 1.0));
     if (Ref<IServiceCollection> services = GetServices(); services && LevelInt("services_cost", 0) > 0)
       services->SetAllCosts(LevelInt("services_cost", 0));
     Ref<ITrinketManager> trinkets = GetTrinketManager();
@@ -188,7 +191,7 @@ void TGameBoardControlGame::SetMiniGameSkills() {
       SplitList(GetSalon()->GetParams()->GetParamValue("salon_skills", Value("")).AsString(), ',');
   for (auto it = names.rbegin(); it != names.rend(); ++it)
     if (Ref<IWidget> control = FindWidget(kMiniGamePrefix + *it))
-      control->SetPropertyValue("skilllevel", Value(std::stoi(ProfileParam("Skills_level_" + *it, "0"))));
+      control->SetPropertyValue("skilllevel", Value(ProfileParam("Skills_level_" + *it, "0")));
 }
 
 void TGameBoardControlGame::SendLevelInfo() {
@@ -451,11 +454,16 @@ void TGameBoardControlGame::SetTutorialRunning(bool on) {
   if (states) states->SetVisible(on);
 }
 
-void TGameBoardControlGame::SetTutorialState(int state) {
+void TGameBoardControlGame::ShowTutorialState(int state) {
   tutorialState_ = state;
+  if (Ref<IWidget> states = owner_ ? FindWidget(kTutorialStatesPath) : nullptr)
+    states->SetPropertyValue("state", Value(state));
+}
+
+void TGameBoardControlGame::SetTutorialState(int state) {
+  ShowTutorialState(state);
   Ref<IWidget> states = owner_ ? FindWidget(kTutorialStatesPath) : nullptr;
   if (!states) return;
-  states->SetPropertyValue("state", Value(state));
   const int count = static_cast<int>(states->GetPropertyValueDef("states_count", Value(-1)).AsInt(-1));
   if (tutorialMode_ && count >= 0 && state > count) SetTutorialRunning(false);
 }

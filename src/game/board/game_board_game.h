@@ -241,6 +241,8 @@ class TGameBoardControlGame : public TGameBoardControlBase, public virtual ILeve
   // The tutorial step shown on "../states"; a step past its last ends the
   // tutorial.
   void SetTutorialState(int state);
+  // Stores the step and shows it on "../states".
+  void ShowTutorialState(int state);
   // One step forward or back; in state 2 the clock loses or gains ms.
   void StepTutorial(int delta, int clockMs);
   void SetTutorialClients(int count) { tutorialClients_ = count; }

@@ -305,7 +305,8 @@ inline const char* kHintsXml = R"(<hints>
   <hint name="hint_trinkets"/><hint name="hint_candy"/><hint name="hint_bad_minigame"/>
 </hints>)";
 
-inline std::string LevelScreens(const std::string& boardType, const std::string& failedName) {
+inline std::string LevelScreens(const std::string& boardType, const std::string& failedName,
+                                const std::string& statesWidget) {
   std::string factories = StationTemplate("station_wait1", false, 1, {"rest"}) +
                           StationTemplate("station_shoes1", false, 1, {"shoes"}) +
                           StationTemplate("station_dresser1", false, 1, {"dress", "makeup"}) +
@@ -347,7 +348,8 @@ inline std::string LevelScreens(const std::string& boardType, const std::string&
     <gamescreen type="LevelTestScreen" name="GS_Game"><window><widgets>
       <widget type="group_widget" name="scenario_group" visible="yes"><widgetfactories>)" +
          effects + R"(</widgetfactories></widget>
-      <widget type="LevelTestPanel" name="info_control" visible="yes"/>
+      <widget type="LevelTestPanel" name="info_control" visible="yes"/>)" +
+         statesWidget + R"(
       <widget type="group_widget" name="minigames" visible="yes"><widgets>
         <widget type="rect_widget" name="shadow" visible="no"/>
         <widget type="LevelTestMiniGame" name="minigame_control_lips"/></widgets></widget>
@@ -374,7 +376,7 @@ class LevelTest : public testing_support::ScreenTest {
     levels_ = root_ / "app" / "data" / "levels";
     std::filesystem::create_directories(levels_);
     WriteLevel(1, {}, {});
-    StartGame(LevelScreens(BoardType(), FailedEffectName()));
+    StartGame(LevelScreens(BoardType(), FailedEffectName(), StatesWidget()));
     hints_ = CreateWithParams<TLevelTestHints>();
     LoadObject(hints_.get(), CreateStorageFromUTF8(kHintsXml).get());
     game_->SetParam(kHintsParam, Value(Ref<TAbstractObject>(hints_.get())));
@@ -389,6 +391,10 @@ class LevelTest : public testing_support::ScreenTest {
     ScreenTest::TearDown();
   }
   virtual std::string BoardType() const { return TGameBoardControlGame::kTypeName; }
+  // The tutorial's steps: the screen's widget "states".
+  virtual std::string StatesWidget() const {
+    return R"(<widget type="rect_widget" name="states" extraparams="\state=-1\states_count=4"/>)";
+  }
   // The name of the widget the failure effect's template makes.
   virtual std::string FailedEffectName() const { return "level_failed"; }
 
