@@ -43,7 +43,14 @@ std::string ResolveAgainst(const std::string& folder, const std::string& path) {
   return folder + path;
 }
 
+TAutoPlayerMaker& AutoPlayerMaker() {
+  static TAutoPlayerMaker maker;
+  return maker;
+}
+
 }  // namespace
+
+void SetAutoPlayerMaker(TAutoPlayerMaker maker) { AutoPlayerMaker() = std::move(maker); }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
   CommandLine cl;
@@ -88,6 +95,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& argv) {
       value(cl.prefDir);
     } else if (a == "--script") {
       value(cl.scriptFile);
+    } else if (a == "--autoplay") {
+      std::string s;
+      if (!value(s)) continue;
+      int days = 0;
+      auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), days);
+      if (s.empty() || ec != std::errc() || ptr != s.data() + s.size() || days <= 0)
+        cl.error = "--autoplay needs a number of days above 0";
+      else
+        cl.autoplay = days;
     } else if (a == "--seed") {
       std::string s;
       if (!value(s)) continue;
@@ -123,7 +139,8 @@ std::string UsageText(const std::string& program) {
          "  --prefdir DIR   the folder for the player's files\n"
          "  --headless      no window, no sound device, a fake clock\n"
          "  --script FILE   play scripted input from FILE\n"
-         "  --seed N        seed the random generator\n";
+         "  --seed N        seed the random generator\n"
+         "  --autoplay N    let the built-in player play N days\n";
 }
 
 bool LoadStartupLanguage() {
@@ -248,6 +265,14 @@ int KalioMain(int argc, char** argv) {
     audioOutput = audio::CreateSdlAudioBackend(
         [program] { std::fprintf(stderr, "%s: no sound device: playing without sound\n", program.c_str()); });
   deps.audio = audioOutput.get();
+  std::unique_ptr<IAutoPlayer> autoPlayer;
+  if (cl.autoplay > 0) {
+    if (AutoPlayerMaker()) autoPlayer = AutoPlayerMaker()(cl.autoplay, platform.get());
+    if (!autoPlayer) {
+      std::fprintf(stderr, "%s: this program has no built-in player\n", program.c_str());
+      return 2;
+    }
+  }
   std::unique_ptr<TScriptPlayer> player;
   if (!cl.scriptFile.empty()) {
     platform::ScriptParseResult parsed =
@@ -258,10 +283,16 @@ int KalioMain(int argc, char** argv) {
     }
     player = std::make_unique<TScriptPlayer>(std::move(parsed.script), platform.get());
     player->SetBaseFolder(startFolder);
-    player->SetQuitAtEnd(cl.headless);
-    deps.beforeTick = [&player](TEngine& engine, uint32_t now) { player->Pump(engine, now); };
+    // With the built-in player the script only leads it to the boards; the
+    // player ends the run.
+    player->SetQuitAtEnd(cl.headless && !autoPlayer);
     deps.scriptPlayer = player.get();
   }
+  if (player || autoPlayer)
+    deps.beforeTick = [&player, &autoPlayer](TEngine& engine, uint32_t now) {
+      if (player) player->Pump(engine, now);
+      if (autoPlayer) autoPlayer->Pump(engine, now);
+    };
   CreateGlobalOptions();
   if (cl.fullScreen) SetOptionOverride("FullScreenMode", *cl.fullScreen ? "yes" : "no");
   const bool loaded = RunGame(deps);

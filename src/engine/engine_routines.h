@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +25,8 @@ struct CommandLine {
   // over the saved option, which stays as it is.
   std::optional<bool> fullScreen;
   bool headless = false;
+  // --autoplay N: the built-in player plays N days (0: no player).
+  int autoplay = 0;
   // --mute: no sound device is opened.
   bool mute = false;
   bool help = false;
@@ -55,6 +59,18 @@ bool LoadStartupLanguage();
 Ref<TEngine> PrepareGame(const EngineDeps& deps);
 // PrepareGame, Run and Done; false when the game did not load.
 bool RunGame(const EngineDeps& deps);
+
+// A player built into the program (--autoplay N). The game layer, which
+// knows the boards, hands the engine a maker before KalioMain; the engine
+// pumps what it makes before every pass of the main loop, as it does the
+// scripted input. The player acts only through the window's message queue.
+class IAutoPlayer {
+ public:
+  virtual ~IAutoPlayer() = default;
+  virtual void Pump(TEngine& engine, uint32_t now) = 0;
+};
+using TAutoPlayerMaker = std::function<std::unique_ptr<IAutoPlayer>(int days, platform::IPlatform* platform)>;
+void SetAutoPlayerMaker(TAutoPlayerMaker maker);
 
 // The whole program: returns the process exit code.
 int KalioMain(int argc, char** argv);

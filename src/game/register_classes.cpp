@@ -5,6 +5,7 @@
 #include "game/clients/clients_classes.h"
 #include "game/defs/defs_classes.h"
 #include "game/kalio_game_screen_main.h"
+#include "game/screens/kalio_game_screen_game.h"
 #include "game/stations/stations_classes.h"
 #include "shell/register_classes.h"
 
@@ -24,6 +25,11 @@ void RegisterGameClasses() {
   RegisterStationClasses();
   RegisterClientClasses();
   RegisterBoardClasses();
+  RegisterObjectClass<TKalioGameScreenGame>(
+      TKalioGameScreenGame::kTypeName,
+      {.optionalScreens = {TKalioGameScreenGame::kShopScreen, TKalioGameScreenGame::kStatisticsScreen,
+                           TKalioGameScreenGame::kLevelInfoScreen,
+                           TKalioGameScreenGame::kUserCustomsScreen}});
 }
 
 }  // namespace kalio

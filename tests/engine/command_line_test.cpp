@@ -22,6 +22,7 @@ TEST(CommandLineTest, OptionsOriginalArgumentsAndErrors) {
     std::string dataDir = {};
     std::string scriptFile = {};
     std::optional<uint32_t> seed = std::nullopt;
+    int autoplay = 0;
     std::string error = {};
   } cases[] = {
       {.argv = {}},
@@ -54,6 +55,11 @@ TEST(CommandLineTest, OptionsOriginalArgumentsAndErrors) {
       {.argv = {"--seed"}, .error = "option --seed needs a value"},
       {.argv = {"--seed", "x1"}, .error = "--seed needs a whole number"},
       {.argv = {"--seed", ""}, .error = "--seed needs a whole number"},
+      {.argv = {"--autoplay", "3", "--headless"}, .headless = true, .autoplay = 3},
+      {.argv = {"--autoplay"}, .error = "option --autoplay needs a value"},
+      {.argv = {"--autoplay", "0"}, .error = "--autoplay needs a number of days above 0"},
+      {.argv = {"--autoplay", "-2"}, .error = "--autoplay needs a number of days above 0"},
+      {.argv = {"--autoplay", "2d"}, .error = "--autoplay needs a number of days above 0"},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -70,6 +76,7 @@ TEST(CommandLineTest, OptionsOriginalArgumentsAndErrors) {
     EXPECT_EQ(cl.dataDir, c.dataDir) << line;
     EXPECT_EQ(cl.scriptFile, c.scriptFile) << line;
     EXPECT_EQ(cl.seed, c.seed) << line;
+    EXPECT_EQ(cl.autoplay, c.autoplay) << line;
   }
 }
 
