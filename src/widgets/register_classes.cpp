@@ -4,6 +4,7 @@
 #include "framework/class_registry.h"
 #include "widgets/control_classes.h"
 #include "widgets/effect_classes.h"
+#include "widgets/particle_classes.h"
 #include "widgets/resource_widget_classes.h"
 #include "widgets/widget_classes.h"
 #include "widgets/widget_factories.h"
@@ -24,6 +25,7 @@ void RegisterWidgetsClasses() {
   RegisterEffectAndScenarioClasses();
   RegisterResourceWidgetClasses();
   RegisterControlClasses();
+  RegisterParticleClasses();
 }
 
 }  // namespace kalio
