@@ -49,7 +49,9 @@ const char* kGame = R"(<game name="kalio" type="Game" maings="GS_Main">
           <widget name="mover" type="rect_widget" visible="yes" width="2" height="2">
             <function_widget type="path_composite" name="route">
               <paramdefs><paramdef name="anchor_left" col="0" static="yes"/></paramdefs>
-              <functions><function type="path_segment" name="leg"/><function type="path_arc" name="turn"/></functions>
+              <functions><function type="path_segment" name="leg"/><function type="path_arc" name="turn"/>
+                <function type="function_eval" name="fade" expression="a := a * 2">
+                  <paramdefs><paramdef name="a" col="0" static="yes"/></paramdefs></function></functions>
             </function_widget>
           </widget>
           <widget name="panel" type="group_widget" visible="yes" mousestop="yes">
@@ -229,11 +231,16 @@ TEST_F(CheckTest, EachFaultIsReportedOnce) {
        "data\\ini\\Kalio.ini: " + widgets +
            "/widget[mover]/function_widget[route]/functions/function[leg]: type 'rect_widget' is not a "
            "function type"},
+      {"expression that does not parse",
+       [](App& a) { a.EditGame(R"(expression="a := a * 2")", R"(expression="a := b * 2")"); },
+       "data\\ini\\Kalio.ini: " + widgets +
+           "/widget[mover]/function_widget[route]/functions/function[fade]: expression does not parse: "
+           "unknown "
+           "name 'b' at 6"},
       {"path with no segments",
        [](App& a) {
-         a.EditGame(
-             R"(<functions><function type="path_segment" name="leg"/><function type="path_arc" name="turn"/></functions>)",
-             "");
+         a.EditGame(R"(<function type="path_segment" name="leg"/><function type="path_arc" name="turn"/>)",
+                    "");
        },
        "data\\ini\\Kalio.ini: " + widgets +
            "/widget[mover]/function_widget[route]: path with no segments: its point never moves"},

@@ -13,6 +13,7 @@
 #include "engine/resource_interfaces.h"
 #include "framework/cipher.h"
 #include "framework/class_registry.h"
+#include "framework/expression.h"
 #include "framework/multi_languages.h"
 #include "framework/params.h"
 #include "framework/path_function_classes.h"
@@ -88,6 +89,7 @@ struct TypeTraits {
   // A path made of sub-paths (composite) or of sub-functions (arbitrary).
   bool compositePath = false;
   bool arbitraryPath = false;
+  bool eval = false;
 };
 
 const TypeTraits& TraitsOf(const std::string& type) {
@@ -112,6 +114,7 @@ const TypeTraits& TraitsOf(const std::string& type) {
       t.path = dynamic_cast<IPathFunction*>(p) != nullptr;
       t.compositePath = dynamic_cast<TCompositePathFunction*>(p) != nullptr;
       t.arbitraryPath = dynamic_cast<TArbitraryPathFunction*>(p) != nullptr;
+      t.eval = dynamic_cast<TEvalFunction*>(p) != nullptr;
     } catch (const std::exception&) {
     }
   }
@@ -418,7 +421,10 @@ Ref<TAbstractObject> Checker::LoadObject(Doc& doc, pugi::xml_node e, const std::
     object = nullptr;
   }
   tracelog::SetEcho(nullptr);
-  for (const std::string& line : logged) Report(doc, e, "loading logs: " + line);
+  for (const std::string& line : logged)
+    // An expression that does not parse is reported at its function
+    // (ScanFunction), also where the game never binds it (templates).
+    if (line.rfind("TEvalFunction.InitParser:", 0) != 0) Report(doc, e, "loading logs: " + line);
   return object;
 }
 
@@ -711,6 +717,20 @@ void Checker::ScanFunction(Doc& doc, pugi::xml_node e) {
   }
   if ((t.compositePath && !HasSegments(e, true)) || (t.arbitraryPath && !HasSegments(e, false)))
     Report(doc, e, "path with no segments: its point never moves");
+  if (t.eval) {
+    // The game parses it when the function is bound, with the declared
+    // cells as its variables.
+    const std::string expression = e.attribute("expression").value();
+    if (HasMacro(expression)) return;
+    std::vector<float> cells(256);
+    TExpression parser;
+    size_t used = 0;
+    for (pugi::xml_node d = e.child("paramdefs").child("paramdef"); d && used < cells.size();
+         d = d.next_sibling("paramdef"))
+      parser.DefineVariable(d.attribute("name").value(), &cells[used++]);
+    std::string error;
+    if (!parser.Parse(expression, &error)) Report(doc, e, "expression does not parse: " + error);
+  }
 }
 
 // Attributes and child elements of every element a loader visited that no
