@@ -46,6 +46,8 @@ struct TCellRef {
   explicit operator bool() const { return cell != nullptr; }
 };
 
+// Copying a matrix object shares its cells (a second handle that keeps
+// them alive); Copy() makes private ones.
 class TCellMatrix {
  public:
   // Sides past these are refused by the definitions (a file cannot make a

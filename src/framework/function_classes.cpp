@@ -14,20 +14,6 @@
 
 namespace kalio {
 
-namespace {
-
-// [0, 1) with 24 bits: exact in a float cell, never 1.
-double RandomUnit() { return static_cast<double>(os::Random()() >> 8) * (1.0 / 16777216.0); }
-
-// A whole number in [0, trunc(limit)); 0 when that range is empty.
-double RandomBelow(double limit) {
-  const double m = std::trunc(limit);
-  if (!(m >= 1)) return 0;
-  return os::RandomInt(m >= 2147483647.0 ? 2147483647 : static_cast<int>(m));
-}
-
-}  // namespace
-
 std::string FormatTraceNumber(double value) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
@@ -364,7 +350,7 @@ void TRandomFunction::DoCompute() {
       SetCell(0, k - 1, 0);
       continue;
     }
-    double v = RandomUnit() * Cell(k, 0);
+    double v = os::RandomUnit() * Cell(k, 0);
     for (int j = 1; j < ColLength(k); ++j) v += Cell(k, j);
     SetCell(0, k - 1, v);
   }
@@ -376,7 +362,7 @@ void TIntRandomFunction::DoCompute() {
       SetCell(0, k - 1, 0);
       continue;
     }
-    double v = RandomBelow(Cell(k, 0));
+    double v = RandomWholeBelow(Cell(k, 0));
     for (int j = 1; j < ColLength(k); ++j) v += Cell(k, j);
     SetCell(0, k - 1, v);
   }
