@@ -415,17 +415,7 @@ class TExpressionParser {
       if (IsWord("in")) {
         ++pos_;
         Expect("(");
-        int count = 0;
-        if (!IsSymbol(")")) {
-          for (;;) {
-            ParseAssignment();
-            ++count;
-            if (!IsSymbol(",")) break;
-            ++pos_;
-          }
-        }
-        Expect(")");
-        Emit(Op::In, count);
+        Emit(Op::In, ParseListRest());
         continue;
       }
       return;
@@ -599,15 +589,7 @@ class TExpressionParser {
     int count = 0;
     if (IsSymbol("(")) {
       ++pos_;
-      if (!IsSymbol(")")) {
-        for (;;) {
-          ParseAssignment();
-          ++count;
-          if (!IsSymbol(",")) break;
-          ++pos_;
-        }
-      }
-      Expect(")");
+      count = ParseListRest();
     }
     if (count < b.minArgs || (b.maxArgs >= 0 && count > b.maxArgs))
       Fail(std::string(b.name) + " takes " +
@@ -616,6 +598,22 @@ class TExpressionParser {
                                 (b.maxArgs != b.minArgs ? " to " + std::to_string(b.maxArgs) : "")) +
            " arguments, not " + std::to_string(count) + " (" + Describe(name) + ")");
     Emit(Op::Call, fn, count);
+  }
+
+  // After "(": expressions separated by "," up to the ")"; answers how
+  // many.
+  int ParseListRest() {
+    int count = 0;
+    if (!IsSymbol(")")) {
+      for (;;) {
+        ParseAssignment();
+        ++count;
+        if (!IsSymbol(",")) break;
+        ++pos_;
+      }
+    }
+    Expect(")");
+    return count;
   }
 
   // if(c, a, b) or if c then a else b: c; jump-if-false L1; a; jump L2;

@@ -58,6 +58,30 @@ void TFunctionCollection::Add(const Ref<TFunction>& function) {
   if (function) items_.push_back(function);
 }
 
+Ref<TFunctionCollection> TFunctionCollection::LoadChild(IHierStorage* node) {
+  Ref<TFunctionCollection> functions = CreateWithParams<TFunctionCollection>();
+  if (node->GetChildCount("functions") > 0) LoadObjectChild(functions.get(), node, "functions", 0);
+  return functions;
+}
+
+void TFunctionCollection::SaveChild(IHierStorage* node) { SaveObjectChild(this, node, "functions"); }
+
+void TFunctionCollection::BindAll(IFunctionOwner* owner) {
+  for (const Ref<TFunction>& f : items_) f->Bind(owner);
+}
+
+void TFunctionCollection::UnbindAll() {
+  for (const Ref<TFunction>& f : items_) f->Unbind();
+}
+
+void TFunctionCollection::RunBeforePreparations() {
+  for (const Ref<TFunction>& f : items_) f->RunBeforePreparation();
+}
+
+void TFunctionCollection::ComputeAll() {
+  for (const Ref<TFunction>& f : items_) f->Compute();
+}
+
 void TFunctionCollection::DoLoad(IHierStorage* node) {
   TPersistObject::DoLoad(node);
   items_.clear();
@@ -170,31 +194,24 @@ void TComplexFunction::Create() {
 
 void TComplexFunction::DoLoad(IHierStorage* node) {
   TFunction::DoLoad(node);
-  functions_ = CreateWithParams<TFunctionCollection>();
-  if (node->GetChildCount("functions") > 0) LoadObjectChild(functions_.get(), node, "functions", 0);
+  functions_ = TFunctionCollection::LoadChild(node);
 }
 
 void TComplexFunction::DoSave(IHierStorage* node) {
   TFunction::DoSave(node);
-  SaveObjectChild(functions_.get(), node, "functions");
+  functions_->SaveChild(node);
 }
 
-void TComplexFunction::DoBind() {
-  for (int i = 0; i < functions_->Count(); ++i) functions_->At(i)->Bind(this);
-}
+void TComplexFunction::DoBind() { functions_->BindAll(this); }
 
-void TComplexFunction::DoUnbind() {
-  for (int i = 0; i < functions_->Count(); ++i) functions_->At(i)->Unbind();
-}
+void TComplexFunction::DoUnbind() { functions_->UnbindAll(); }
 
 void TComplexFunction::RunBeforePreparation() {
   TFunction::RunBeforePreparation();
-  for (int i = 0; i < functions_->Count(); ++i) functions_->At(i)->RunBeforePreparation();
+  functions_->RunBeforePreparations();
 }
 
-void TComplexFunction::DoCompute() {
-  for (int i = 0; i < functions_->Count(); ++i) functions_->At(i)->Compute();
-}
+void TComplexFunction::DoCompute() { functions_->ComputeAll(); }
 
 // Selectors
 

@@ -2,31 +2,19 @@
 
 #include <algorithm>
 
-#include "framework/cell_objects.h"
 #include "framework/params.h"
 #include "framework/storage_values.h"
 
 namespace kalio {
-
-namespace {
-
-// A frame of several seconds with a step of 1 ms must not loop for ever:
-// past this many steps in one update the earliest are skipped.
-constexpr int kMaxStepsPerUpdate = 1000;
-
-}  // namespace
 
 void TFunctionParticleSystem::Create() {
   TGroupWidget::Create();
   space_ = CreateWithParams<TParamSpace>();
 }
 
-TFunctionParticleSystem::~TFunctionParticleSystem() { ReleaseCellObject(surfaceHandle_); }
-
 void TFunctionParticleSystem::ClearContent() {
   DropRunState();
-  ReleaseCellObject(surfaceHandle_);
-  surfaceHandle_ = 0;
+  surface_.Release();
   function_.reset();
   space_ = CreateWithParams<TParamSpace>();
   TGroupWidget::ClearContent();
@@ -94,24 +82,12 @@ void TFunctionParticleSystem::SetPropertyValue(const std::string& name, const Va
       (name == "width" ? width_ : height_) = value.ToInt();
       return;
     }
-    if (name == "widget") {
-      Ref<IWidget> widget = value.AsObjectOf<IWidget>();
-      SetSurface(widget ? Value(widget->CreateImage()) : Value::Null());
-      return;
-    }
-    if (name == "surface") {
-      SetSurface(value);
-      return;
-    }
+    if (surface_.SetProperty(name, value, function_.get())) return;
   } catch (const std::exception& e) {
     LogSetPropertyError("TFunctionParticleSystem", name, e.what());
     return;
   }
-  // Numbers also reach the function's cell of the name: definitions and
-  // game code steer emission through ordinary properties.
-  if (!value.IsObject())
-    if (std::optional<double> v = value.TryDouble())
-      if (float* cell = NamedCell(function_.get(), name)) *cell = ToCell(*v);
+  ForwardNumberToCell(function_.get(), name, value);
   TGroupWidget::SetPropertyValue(name, value);
 }
 
@@ -125,12 +101,6 @@ Value TFunctionParticleSystem::GetPropertyValue(const std::string& name) {
   return TGroupWidget::GetPropertyValue(name);
 }
 
-void TFunctionParticleSystem::SetSurface(const Value& image) {
-  ReleaseCellObject(surfaceHandle_);
-  surfaceHandle_ = PutCellObject(PixelSourceOf(image));
-  if (float* cell = NamedCell(function_.get(), "surface")) *cell = surfaceHandle_;
-}
-
 void TFunctionParticleSystem::SetOwner(IWidgetOwner* owner) {
   TGroupWidget::SetOwner(owner);
   if (owner)
@@ -141,8 +111,7 @@ void TFunctionParticleSystem::SetOwner(IWidgetOwner* owner) {
 
 void TFunctionParticleSystem::Detach() {
   DropRunState();
-  ReleaseCellObject(surfaceHandle_);
-  surfaceHandle_ = 0;
+  surface_.Release();
   TGroupWidget::Detach();
 }
 
@@ -156,7 +125,7 @@ void TFunctionParticleSystem::Attach() {
       create_ = subs->Find("Create");
       update_ = subs->Find("Update");
     }
-    if (float* cell = NamedCell(function_.get(), "surface")) *cell = surfaceHandle_;
+    surface_.WriteTo(function_.get());
   }
   createCount_ = NamedCell(create_, "count");
   createIndex_ = NamedCell(create_, "index");
@@ -192,13 +161,8 @@ void TFunctionParticleSystem::SetMainTime(int time) {
 bool TFunctionParticleSystem::CreateParticle(const IParamCollection* params) {
   if (!budget_.Take(ParticleCount(), "TFunctionParticleSystem", name_)) return false;
   auto particle = std::make_unique<TParticle>();
-  particle->cells = space_->CopyMatrix();
+  particle->cells = NewParticleCells(*space_, create_);
   TCellMatrix& cells = particle->cells;
-  if (create_) {
-    create_->Compute();
-    const int n = std::min(create_->OutputCount(), cells.ColLength(1));
-    for (int i = 0; i < n; ++i) cells.Set(1, i, create_->GetOutput(i));
-  }
   if (params)
     for (int i = 0; i < params->Count(); ++i) {
       Ref<IParam> p = params->ParamAt(i);
@@ -206,7 +170,7 @@ bool TFunctionParticleSystem::CreateParticle(const IParamCollection* params) {
       if (!p || !NamedPosition(space_.get(), p->GetName(), col, row)) continue;
       if (std::optional<double> v = p->GetValue().TryDouble()) cells.Set(col, row, *v);
     }
-  UpdateParticle(*particle, 0);
+  UpdateParticleCells(particle->cells, update_, 0);
   particles_.push_back(std::move(particle));
   return true;
 }
@@ -225,18 +189,6 @@ void TFunctionParticleSystem::EmitByRate(int dt) {
   CreateParticles(TakeWholeParticles(emission_, createCount_ ? *createCount_ : 0.0, dt));
 }
 
-void TFunctionParticleSystem::UpdateParticle(TParticle& particle, int dt) {
-  TCellMatrix& cells = particle.cells;
-  cells.Set(1, 0, static_cast<double>(cells.Get(1, 0)) + dt);
-  if (!update_) return;
-  const int in = std::min(cells.ColLength(1), update_->InputCount());
-  for (int i = 0; i < in; ++i) update_->SetInput(i, cells.Get(1, i));
-  update_->Prepare();
-  update_->Compute();
-  const int out = std::min(update_->OutputCount(), cells.ColLength(0));
-  for (int i = 0; i < out; ++i) cells.Set(0, i, update_->GetOutput(i));
-}
-
 void TFunctionParticleSystem::Update(int dt) {
   TGroupWidget::Update(dt);
   if (!space_->IsBound()) return;
@@ -248,26 +200,18 @@ void TFunctionParticleSystem::Update(int dt) {
     pendingCreation_ = 0;
     CreateParticles(n);
   }
-  for (const auto& particle : particles_) UpdateParticle(*particle, dt);
+  for (const auto& particle : particles_) UpdateParticleCells(particle->cells, update_, dt);
 
   if (delta_step_ < 1) {
     EmitByRate(dt);
   } else {
-    // Fixed steps: each step that ended in this frame emits at the time it
-    // ended, so one long frame emits what many short ones would.
-    stepTime_ += dt;
-    int steps = stepTime_ / delta_step_;
-    if (steps > kMaxStepsPerUpdate) {
-      stepTime_ -= (steps - kMaxStepsPerUpdate) * delta_step_;
-      steps = kMaxStepsPerUpdate;
-    }
-    for (int j = 1; j <= steps; ++j) {
-      const int ended = currenttime_ - (stepTime_ - j * delta_step_);
-      if (ended < 0) continue;
+    // Each step that ended in this frame emits at the time it ended, so
+    // one long frame emits what many short ones would.
+    RunFixedSteps(stepTime_, dt, delta_step_, currenttime_, [this](int ended) {
+      if (ended < 0) return;
       SetMainTime(ended);
       EmitByRate(std::min(ended, delta_step_));
-    }
-    stepTime_ -= steps * delta_step_;
+    });
     SetMainTime(currenttime_);
   }
 

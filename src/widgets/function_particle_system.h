@@ -30,7 +30,6 @@ class TFunctionParticleSystem : public TGroupWidget {
   static constexpr int kClearParticlesEvent = 2;
 
   void Create() override;
-  ~TFunctionParticleSystem() override;
   void SetPropertyValue(const std::string& name, const Value& value) override;
   Value GetPropertyValue(const std::string& name) override;
   void ClearContent() override;
@@ -59,13 +58,11 @@ class TFunctionParticleSystem : public TGroupWidget {
   void Attach();
   void DropRunState();
   void CollectImages();
-  void SetSurface(const Value& image);
   // Creates one particle; false when a limit stopped it. params go to the
   // new particle's cells of their names before its first update.
   bool CreateParticle(const IParamCollection* params);
   void CreateParticles(int n);
   void EmitByRate(int dt);
-  void UpdateParticle(TParticle& particle, int dt);
   void SetMainTime(int time);
   TParticleLook Look() const;
 
@@ -93,7 +90,7 @@ class TFunctionParticleSystem : public TGroupWidget {
   std::vector<Ref<ISurface>> images_;
   bool imagesCollected_ = false;
   TRect bounds_{};
-  float surfaceHandle_ = 0;
+  TSurfaceCell surface_;
   TParticleBudget budget_;
 };
 

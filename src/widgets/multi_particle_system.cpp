@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "framework/cell_objects.h"
 #include "framework/keyed_collection.h"
 #include "framework/params.h"
 #include "framework/storage_values.h"
@@ -10,9 +9,6 @@
 namespace kalio {
 
 namespace {
-
-// As the function system: a long frame with a short step stops here.
-constexpr int kMaxStepsPerUpdate = 1000;
 
 int SubtreeSize(const TMultiParticle& p) {
   int n = 1;
@@ -172,27 +168,13 @@ std::unique_ptr<TMultiParticle> TParticleType::CreateParticle() {
   if (!host_ || !host_->TakeBudget()) return nullptr;
   auto particle = std::make_unique<TMultiParticle>();
   particle->type = this;
-  particle->cells = space_->CopyMatrix();
-  if (create_) {
-    create_->Compute();
-    const int n = std::min(create_->OutputCount(), particle->cells.ColLength(1));
-    for (int i = 0; i < n; ++i) particle->cells.Set(1, i, create_->GetOutput(i));
-  }
+  particle->cells = NewParticleCells(*space_, create_);
   UpdateParticle(*particle, 0);
   return particle;
 }
 
 void TParticleType::UpdateParticle(TMultiParticle& particle, int dt) {
-  TCellMatrix& cells = particle.cells;
-  cells.Set(1, 0, static_cast<double>(cells.Get(1, 0)) + dt);
-  if (update_) {
-    const int in = std::min(cells.ColLength(1), update_->InputCount());
-    for (int i = 0; i < in; ++i) update_->SetInput(i, cells.Get(1, i));
-    update_->Prepare();
-    update_->Compute();
-    const int out = std::min(update_->OutputCount(), cells.ColLength(0));
-    for (int i = 0; i < out; ++i) cells.Set(0, i, update_->GetOutput(i));
-  }
+  UpdateParticleCells(particle.cells, update_, dt);
   for (const auto& child : particle.children) child->type->UpdateParticle(*child, dt);
   if (Emitting(particle))
     for (int i = 0; i < particle_types_->Count(); ++i) particle_types_->At(i)->EmitFrom(particle, dt);
@@ -334,15 +316,11 @@ void TMultiParticleSystem::Create() {
   root_ = CreateWithParams<TParticleType>();
 }
 
-TMultiParticleSystem::~TMultiParticleSystem() {
-  DropRunState();
-  ReleaseCellObject(surfaceHandle_);
-}
+TMultiParticleSystem::~TMultiParticleSystem() { DropRunState(); }
 
 void TMultiParticleSystem::ClearContent() {
   DropRunState();
-  ReleaseCellObject(surfaceHandle_);
-  surfaceHandle_ = 0;
+  surface_.Release();
   root_ = CreateWithParams<TParticleType>();
   TVisualWidget::ClearContent();
 }
@@ -389,22 +367,12 @@ void TMultiParticleSystem::SetPropertyValue(const std::string& name, const Value
       (name == "width" ? width_ : height_) = value.ToInt();
       return;
     }
-    if (name == "widget") {
-      Ref<IWidget> widget = value.AsObjectOf<IWidget>();
-      SetSurface(widget ? Value(widget->CreateImage()) : Value::Null());
-      return;
-    }
-    if (name == "surface") {
-      SetSurface(value);
-      return;
-    }
+    if (surface_.SetProperty(name, value, root_->Function())) return;
   } catch (const std::exception& e) {
     LogSetPropertyError("TMultiParticleSystem", name, e.what());
     return;
   }
-  if (!value.IsObject())
-    if (std::optional<double> v = value.TryDouble())
-      if (float* cell = NamedCell(root_->Function(), name)) *cell = ToCell(*v);
+  ForwardNumberToCell(root_->Function(), name, value);
   TVisualWidget::SetPropertyValue(name, value);
 }
 
@@ -417,12 +385,6 @@ Value TMultiParticleSystem::GetPropertyValue(const std::string& name) {
   return TVisualWidget::GetPropertyValue(name);
 }
 
-void TMultiParticleSystem::SetSurface(const Value& image) {
-  ReleaseCellObject(surfaceHandle_);
-  surfaceHandle_ = PutCellObject(PixelSourceOf(image));
-  if (float* cell = NamedCell(root_->Function(), "surface")) *cell = surfaceHandle_;
-}
-
 void TMultiParticleSystem::SetOwner(IWidgetOwner* owner) {
   TVisualWidget::SetOwner(owner);
   if (owner)
@@ -433,15 +395,14 @@ void TMultiParticleSystem::SetOwner(IWidgetOwner* owner) {
 
 void TMultiParticleSystem::Detach() {
   DropRunState();
-  ReleaseCellObject(surfaceHandle_);
-  surfaceHandle_ = 0;
+  surface_.Release();
   TVisualWidget::Detach();
 }
 
 void TMultiParticleSystem::Attach() {
   DropRunState();
   root_->Bind(this, nullptr);
-  if (float* cell = NamedCell(root_->Function(), "surface")) *cell = surfaceHandle_;
+  surface_.WriteTo(root_->Function());
   budget_.StartFrame(ReadParticleLimits(GetEngine()));
   rootParticle_ = root_->CreateParticle();
   // The root particle is not counted.
@@ -485,18 +446,11 @@ void TMultiParticleSystem::Update(int dt) {
   if (delta_step_ < 1) {
     StepTree(currenttime_, dt);
   } else {
-    // Fixed steps, each at the time it ended, when it began at 0 or later.
-    stepTime_ += dt;
-    int steps = stepTime_ / delta_step_;
-    if (steps > kMaxStepsPerUpdate) {
-      stepTime_ -= (steps - kMaxStepsPerUpdate) * delta_step_;
-      steps = kMaxStepsPerUpdate;
-    }
-    for (int j = 1; j <= steps; ++j) {
-      const int ended = currenttime_ - (stepTime_ - j * delta_step_);
+    // The whole tree steps, each step at the time it ended, when the step
+    // began at 0 or later.
+    RunFixedSteps(stepTime_, dt, delta_step_, currenttime_, [this](int ended) {
       if (ended - delta_step_ >= 0) StepTree(ended, delta_step_);
-    }
-    stepTime_ -= steps * delta_step_;
+    });
   }
   bool any = false;
   bounds_ = TRect{};

@@ -199,7 +199,6 @@ class TMultiParticleSystem : public TVisualWidget, public virtual IWidgetOwner {
  private:
   void Attach();
   void DropRunState();
-  void SetSurface(const Value& image);
   // The types' clocks at time, then the tree updated by dt.
   void StepTree(int time, int dt);
 
@@ -211,7 +210,7 @@ class TMultiParticleSystem : public TVisualWidget, public virtual IWidgetOwner {
   int alive_ = 0;
   int stepTime_ = 0;
   TRect bounds_{};
-  float surfaceHandle_ = 0;
+  TSurfaceCell surface_;
   TParticleBudget budget_;
 };
 

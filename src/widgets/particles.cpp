@@ -6,6 +6,7 @@
 
 #include "engine/engine_interfaces.h"
 #include "engine/resource_interfaces.h"
+#include "framework/cell_objects.h"
 #include "framework/storage_values.h"
 #include "platform/trace_log.h"
 
@@ -169,6 +170,61 @@ Ref<TAbstractObject> PixelSourceOf(const Value& value) {
     if (auto* resource = dynamic_cast<IImageResource*>(object.get())) surface = resource->GetSurface();
   if (!surface) return nullptr;
   return MakeRef<TSurfacePixels>(surface);
+}
+
+bool TSurfaceCell::SetProperty(const std::string& name, const Value& value, TFunction* function) {
+  if (name == "widget") {
+    Ref<IWidget> widget = value.AsObjectOf<IWidget>();
+    Set(widget ? Value(widget->CreateImage()) : Value::Null(), function);
+    return true;
+  }
+  if (name == "surface") {
+    Set(value, function);
+    return true;
+  }
+  return false;
+}
+
+void TSurfaceCell::Set(const Value& image, TFunction* function) {
+  Release();
+  handle_ = PutCellObject(PixelSourceOf(image));
+  WriteTo(function);
+}
+
+void TSurfaceCell::WriteTo(TFunction* function) const {
+  if (float* cell = NamedCell(function, "surface")) *cell = handle_;
+}
+
+void TSurfaceCell::Release() {
+  ReleaseCellObject(handle_);
+  handle_ = 0;
+}
+
+void ForwardNumberToCell(TFunction* function, const std::string& name, const Value& value) {
+  if (value.IsObject()) return;
+  if (std::optional<double> v = value.TryDouble())
+    if (float* cell = NamedCell(function, name)) *cell = ToCell(*v);
+}
+
+TCellMatrix NewParticleCells(const IParamSpace& space, TFunction* create) {
+  TCellMatrix cells = space.CopyMatrix();
+  if (create) {
+    create->Compute();
+    const int n = std::min(create->OutputCount(), cells.ColLength(1));
+    for (int i = 0; i < n; ++i) cells.Set(1, i, create->GetOutput(i));
+  }
+  return cells;
+}
+
+void UpdateParticleCells(TCellMatrix& cells, TFunction* update, int dt) {
+  cells.Set(1, 0, static_cast<double>(cells.Get(1, 0)) + dt);
+  if (!update) return;
+  const int in = std::min(cells.ColLength(1), update->InputCount());
+  for (int i = 0; i < in; ++i) update->SetInput(i, cells.Get(1, i));
+  update->Prepare();
+  update->Compute();
+  const int out = std::min(update->OutputCount(), cells.ColLength(0));
+  for (int i = 0; i < out; ++i) cells.Set(0, i, update->GetOutput(i));
 }
 
 int ParticleEnumValue(const Value& value, const char* list, int count) {

@@ -99,6 +99,57 @@ bool NamedPosition(IParamSpace* space, const std::string& name, int& col, int& r
 // value's surface, or an image resource's; nothing for anything else.
 Ref<TAbstractObject> PixelSourceOf(const Value& value);
 
+// The image a system's property "surface" (or "widget") gave: entered in
+// the cell table, its handle in the main function's cell "surface".
+class TSurfaceCell {
+ public:
+  TSurfaceCell() = default;
+  TSurfaceCell(const TSurfaceCell&) = delete;
+  TSurfaceCell& operator=(const TSurfaceCell&) = delete;
+  ~TSurfaceCell() { Release(); }
+  // "surface" (an image) and "widget" (a widget, its image taken): true
+  // when name was one of them.
+  bool SetProperty(const std::string& name, const Value& value, TFunction* function);
+  // The handle into the function's cell (after binding it).
+  void WriteTo(TFunction* function) const;
+  void Release();
+
+ private:
+  void Set(const Value& image, TFunction* function);
+  float handle_ = 0;
+};
+
+// Any other property set to a number also reaches the function's cell of
+// its name: definitions and game code steer emission through ordinary
+// properties. Empty, null, object and text values that are no numbers are
+// not forwarded.
+void ForwardNumberToCell(TFunction* function, const std::string& name, const Value& value);
+
+// A new particle's cells: a copy of the system's (or type's), "Create"
+// computed and its outputs written into column 1 (as many as both have).
+TCellMatrix NewParticleCells(const IParamSpace& space, TFunction* create);
+// One update by dt: the age C1[0] grows; "Update" takes column 1 as its
+// inputs and its outputs become column 0 (as many as both sides have).
+void UpdateParticleCells(TCellMatrix& cells, TFunction* update, int dt);
+
+// Fixed steps: dt joins the step accumulator, and onStep(ended) runs for
+// every step that ended in the frame, ended being the clock at the step's
+// end (the clock itself stays). A frame of several seconds with a step of
+// 1 ms must not loop for ever: past kMaxStepsPerUpdate steps the earliest
+// are skipped.
+inline constexpr int kMaxStepsPerUpdate = 1000;
+template <class OnStep>
+void RunFixedSteps(int& accumulator, int dt, int step, int clock, OnStep&& onStep) {
+  accumulator += dt;
+  int steps = accumulator / step;
+  if (steps > kMaxStepsPerUpdate) {
+    accumulator -= (steps - kMaxStepsPerUpdate) * step;
+    steps = kMaxStepsPerUpdate;
+  }
+  for (int j = 1; j <= steps; ++j) onStep(clock - (accumulator - j * step));
+  accumulator -= steps * step;
+}
+
 // "drawmode" and "blendingmode" set as numbers or as names of the list.
 int ParticleEnumValue(const Value& value, const char* list, int count);
 

@@ -297,46 +297,17 @@ TEST_F(ParticleTest, ChildrenStartWhereTheirParentIs) {
   EXPECT_EQ(Count(s.get()), 0);
 }
 
-TEST_F(ParticleTest, AnAfterglowParticleWithAZeroTrailDrawsNothing) {
-  // dx, dy, density -> whether anything is drawn.
-  const struct {
-    double dx, dy, density;
-    bool drawn;
-  } cases[] = {{0, 0, 5, false}, {10, 0, 0, false}, {-0.4, 0.3, 1, false}, {4, 0, 1, true}, {0, -3, 2, true}};
-  for (const auto& c : cases) {
-    TCellMatrix cells({11});
-    cells.Set(0, 1, 10);
-    cells.Set(0, 2, 10);
-    cells.Set(0, 7, 255);
-    cells.Set(0, 4, 255);
-    cells.Set(0, 8, c.dx);
-    cells.Set(0, 9, c.dy);
-    cells.Set(0, 10, c.density);
-    Ref<TSurface> dot = MakeRef<TSurface>();
-    dot->SetSize(1, 1);
-    dot->SetHasAlpha(true);
-    dot->SetPixel(0, 0, 0xFFFFFFFF);
-    Ref<TSurface> target = MakeRef<TSurface>();
-    target->SetSize(32, 32);
-    TParticleLook look;
-    look.afterglow = true;
-    DrawParticle(target.get(), cells, {Ref<ISurface>(dot.get())}, look, 0, 0);
-    int painted = 0;
-    for (int y = 0; y < 32; ++y)
-      for (int x = 0; x < 32; ++x) painted += target->GetPixel(x, y) != 0;
-    EXPECT_EQ(painted > 0, c.drawn) << c.dx << "," << c.dy << "," << c.density;
-  }
-}
-
-TEST_F(ParticleTest, AnAfterglowTrailFadesAlongItsVector) {
-  // dx = 4, density 1: five copies at x = 10..14 with alpha 255 * (4-p) div 4.
+// One afterglow particle of a 1x1 white image at (10, 10), opaque red,
+// drawn onto a transparent 32x32 surface.
+Ref<TSurface> DrawTrail(double dx, double dy, double density, int drawmode) {
   TCellMatrix cells({11});
   cells.Set(0, 1, 10);
   cells.Set(0, 2, 10);
-  cells.Set(0, 7, 255);
   cells.Set(0, 4, 255);
-  cells.Set(0, 8, 4);
-  cells.Set(0, 10, 1);
+  cells.Set(0, 7, 255);
+  cells.Set(0, 8, dx);
+  cells.Set(0, 9, dy);
+  cells.Set(0, 10, density);
   Ref<TSurface> dot = MakeRef<TSurface>();
   dot->SetSize(1, 1);
   dot->SetHasAlpha(true);
@@ -346,8 +317,29 @@ TEST_F(ParticleTest, AnAfterglowTrailFadesAlongItsVector) {
   target->SetHasAlpha(true);
   TParticleLook look;
   look.afterglow = true;
-  look.drawmode = kParticleCopyRect;
+  look.drawmode = drawmode;
   DrawParticle(target.get(), cells, {Ref<ISurface>(dot.get())}, look, 0, 0);
+  return target;
+}
+
+TEST_F(ParticleTest, AnAfterglowParticleWithAZeroTrailDrawsNothing) {
+  // dx, dy, density -> whether anything is drawn.
+  const struct {
+    double dx, dy, density;
+    bool drawn;
+  } cases[] = {{0, 0, 5, false}, {10, 0, 0, false}, {-0.4, 0.3, 1, false}, {4, 0, 1, true}, {0, -3, 2, true}};
+  for (const auto& c : cases) {
+    Ref<TSurface> target = DrawTrail(c.dx, c.dy, c.density, kParticleFillColor);
+    int painted = 0;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) painted += target->GetPixel(x, y) != 0;
+    EXPECT_EQ(painted > 0, c.drawn) << c.dx << "," << c.dy << "," << c.density;
+  }
+}
+
+TEST_F(ParticleTest, AnAfterglowTrailFadesAlongItsVector) {
+  // dx = 4, density 1: five copies at x = 10..14 with alpha 255 * (4-p) div 4.
+  Ref<TSurface> target = DrawTrail(4, 0, 1, kParticleCopyRect);
   // copyrect: opacity alpha * level / 256.
   const int alphas[] = {255, 191, 127, 63, 0};
   for (int p = 0; p <= 4; ++p) {
