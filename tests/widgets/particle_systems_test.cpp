@@ -391,5 +391,51 @@ TEST_F(ParticleTest, PropertiesReadBackAndBadValuesAreLogged) {
   EXPECT_EQ(s->GetPropertyValue("blendingmode"), Value(1));
 }
 
+TEST_F(ParticleTest, LocalImagesAlignedToTheirAnchorAreCentredOnIt) {
+  // The image widget is a group whose child spans (-1, -1) to (3, 3) about
+  // the group's anchor: aligned, the image is twice the corner's distance
+  // from the anchor (2 x 2); otherwise the whole box (4 x 4).
+  const std::string widgets = R"(<widgets><widget type="group_widget" name="g" visible="yes"><widgets>
+      <widget type="rect_widget" name="r" visible="yes" anchor_left="-1" anchor_top="-1" width="4" height="4"
+      color="$FFFFFFFF"/></widgets></widget></widgets>)";
+  for (const char* align : {"yes", "no"}) {
+    Ref<TMultiParticleSystem> s = Add<TMultiParticleSystem>(
+        R"(<widget type="multi_particle_system" name="m" visible="yes"><particle_types>
+           <particle_type name="t" use_local_images="yes" alignToAnchor=")" +
+        std::string(align) + R"(">)" + widgets + "</particle_type></particle_types></widget>");
+    const TParticleType* type = s->RootType()->Children()->At(0);
+    ASSERT_EQ(type->OwnImages().size(), 1u);
+    ASSERT_TRUE(type->OwnImages()[0]);
+    const int side = std::string(align) == "yes" ? 2 : 4;
+    EXPECT_EQ(type->OwnImages()[0]->GetWidth(), side) << align;
+    EXPECT_EQ(type->OwnImages()[0]->GetHeight(), side) << align;
+    s->Detach();
+  }
+}
+
+TEST_F(ParticleTest, ImagesCollectedAtEachDrawWhenNotStatic) {
+  Ref<TFunctionParticleSystem> s = Add<TFunctionParticleSystem>(
+      FunctionSystemXml(R"(init_creation_count="1")", 0, 1e9, "px := 10; py := 10"));
+  owner->Frame(10);
+  s->SetPropertyValue("static_images", Value(false));
+  // The child changes colour: a drawing without static images shows it.
+  Ref<IWidget> dot = s->GetChild("dot");
+  dot->SetPropertyValue("color", Value(int32_t(0xFF00FF00)));
+  Ref<TSurface> screen = MakeRef<TSurface>();
+  screen->SetSize(32, 32);
+  s->SetPropertyValue("drawmode", Value("copyrect"));
+  auto green = [&screen] {
+    const uint32_t p = screen->GetPixel(10, 10);
+    return ((p >> 8) & 0xFF) > 0xF0 && (p & 0xFF) < 0x50;
+  };
+  owner->PaintAll(screen.get());
+  EXPECT_TRUE(green()) << std::hex << screen->GetPixel(10, 10);
+  // Static again: the images are taken once more, now green as well.
+  s->SetPropertyValue("static_images", Value(true));
+  dot->SetPropertyValue("color", Value(int32_t(0xFF0000FF)));
+  owner->PaintAll(screen.get());
+  EXPECT_TRUE(green()) << std::hex << screen->GetPixel(10, 10);
+}
+
 }  // namespace
 }  // namespace kalio
