@@ -238,10 +238,10 @@ class IServiceCollection : public virtual ICollection {
 
 // The client types ("client_types", published as "ClientTypes") and the
 // station types ("station_types", published as "StationTypes"). Their
-// operations come with the clients (declared with them, below) and the
-// stations.
+// operations come with the clients and the stations (declared with them,
+// below).
 class IClientTypeCollection;
-class IStationTypeCollection : public virtual ICollection {};
+class IStationTypeCollection;
 
 // ---------------------------------------------------------------------------
 // Runtime: the board, the animation pool, trinkets, stations, clients,
@@ -292,26 +292,8 @@ class ITrinketManager : public virtual IParamsPropertyObject, public virtual ISt
   virtual Ref<IWidget> CollectTrinket(const std::string& name) = 0;
 };
 
-// ---- Stations and clients (stations/, clients/) ---------------------------------
-// What the board's base needs of them so far; their own behaviour comes
-// with the stations and the clients.
-
-// A station's type is a station type definition: a parameter object.
-class IStation : public virtual IWidget {
- public:
-  virtual Ref<IParamsPropertyObject> GetStationType() const = 0;
-  virtual void SetStationType(const Ref<IParamsPropertyObject>& type) = 0;
-  // Room for one more client (queue and reserved places below capacity).
-  virtual bool HasFreePlace() = 0;
-  virtual int GetUpgradeLevel() const = 0;
-  // The waiting service starts after ms.
-  virtual void StartDelayed(int ms) = 0;
-  // What a seated client needs: the factor of its patience loss here (0
-  // while the station serves it), and the station letting it go unpaid when
-  // its patience is gone.
-  virtual double GetPatienceRate() = 0;
-  virtual void ReleaseClient(IClient* client) = 0;
-};
+// ---- Station and client collections (stations/, clients/) ----------------------
+// IStation: see "Stations and workers" below; IClient: see "Clients".
 
 // Stations in the order they were added.
 class IStationCollection : public virtual TAbstractObject {
@@ -320,8 +302,14 @@ class IStationCollection : public virtual TAbstractObject {
   // Nothing out of range.
   virtual Ref<IStation> GetStation(int index) const = 0;
   virtual void AddStation(const Ref<IStation>& station) = 0;
+  // After the last station whose depth is not greater than the new one's
+  // (at the front when there is none): drawn and hit in depth order.
+  virtual void AddStationByDepth(const Ref<IStation>& station) = 0;
   virtual bool RemoveStation(IStation* station) = 0;
   virtual void Clear() = 0;
+  // The last station whose HitTestStation (point, contourOnly, false)
+  // holds; point in the stations' parent's coordinates.
+  virtual Ref<IStation> StationAt(TPoint point, bool contourOnly) = 0;
 };
 
 // IClient: see "Clients" below.
@@ -568,5 +556,182 @@ class IClientManager : public virtual IParamsPropertyObject {
 };
 
 Ref<IClientManager> NewClientManager();
+
+// ---- Stations and workers (stations/; the station types in defs/station_types) ----
+
+class IWorker;
+
+// The station types the game names: the cash desk and the waiting seats.
+inline constexpr const char* kCashStationType = "cash";
+inline constexpr const char* kWaitStationType = "wait";
+
+// All station types by name ("station_types"/"station_type"); published as
+// "StationTypes". A type is a parameter object: "z", "layer",
+// "client_animation_name", "salon_station",
+// "BaseClientPatienceRateMultiplier" + upgrade level, ...
+class IStationTypeCollection : public virtual ICollection {
+ public:
+  // By index or name; nothing when absent.
+  virtual Ref<IParamsPropertyObject> GetStationType(const Value& key) const = 0;
+  // False when the name is taken.
+  virtual bool AddStationType(const Ref<IParamsPropertyObject>& type) = 0;
+};
+
+// A place in the salon where clients are served ("Kalio_station" and its
+// kinds): a queue of clients on the seat spots "client0", "client1", ...,
+// the service in progress with its timers, the worker doing it. The first
+// client is the one at queue position 0.
+class IStation : public virtual IWidget {
+ public:
+  // States (compared by number elsewhere).
+  static constexpr int kIdle = 0;
+  static constexpr int kServing = 1;
+  static constexpr int kAwaitingMiniGame = 2;
+  static constexpr int kClientWaiting = 3;
+  static constexpr int kClientTaken = 4;
+  static constexpr int kClientDone = 5;
+  static constexpr int kFinishing = 6;
+  static constexpr int kServiceUnavailable = 7;
+  static constexpr int kClientToCash = 8;
+  static constexpr int kAwaitingClient = 9;
+  static constexpr int kDelayedStart = 10;
+
+  virtual Ref<IParamsPropertyObject> GetStationType() const = 0;
+  // Also the depth (the type's "z" + the rounded top) and the base patience
+  // multiplier ("BaseClientPatienceRateMultiplier" + upgrade level, in
+  // percent, default 100).
+  virtual void SetStationType(const Ref<IParamsPropertyObject>& type) = 0;
+  // One place promised to a client walking here; false when full.
+  virtual bool ReservePlace() = 0;
+  virtual bool CancelReservation() = 0;
+  // Queues the client; in transit it is still walking here (and must be one
+  // the station can serve), otherwise it has arrived.
+  virtual bool AddClient(const Ref<IClient>& client, bool inTransit) = 0;
+  virtual Ref<IClient> GetFirstClient() = 0;
+  // The player lifts the finished client off the station (state 5 -> 4).
+  virtual Ref<IClient> TakeClient() = 0;
+  // The lifted client is put back (state 4 -> 5).
+  virtual void ReturnClient(const Ref<IClient>& client) = 0;
+  // The client in transit (inTransit), else the last queued one, taken off
+  // the queue.
+  virtual Ref<IClient> PopClient(bool inTransit) = 0;
+  // Room for one more client (queue and reserved places below capacity),
+  // never while a finished client is lifted off.
+  virtual bool HasFreePlace() = 0;
+  virtual int GetState() const = 0;
+  virtual bool CanServe(IClient* client) = 0;
+  virtual bool HasClientInTransit() const = 0;
+  // The client leaves without paying.
+  virtual void ReleaseClient(IClient* client) = 0;
+  // What a seated client multiplies its patience loss by: 0 while the
+  // station serves (or opens a mini-game), else the patience multiplier.
+  virtual double GetPatienceRate() = 0;
+  // The base multiplier times every factor applied to the station.
+  virtual double GetPatienceMultiplier() const = 0;
+  // Sets the base multiplier.
+  virtual void SetPatienceMultiplier(double value) = 0;
+  // A factor on the patience multiplier from the named source (a music
+  // box); 1 or less than or equal to 0 takes it off. The multiplier is
+  // recomputed from the base each time, so it never drifts.
+  virtual void SetPatienceFactor(const std::string& source, double factor) = 0;
+  // The mouse is over the station (set by the board).
+  virtual void SetHighlight(bool on) = 0;
+  virtual bool GetHighlight() const = 0;
+  // The worker doing the work here; setting one starts the service.
+  virtual Ref<IWorker> GetWorker() const = 0;
+  virtual void SetWorker(const Ref<IWorker>& worker) = 0;
+  // The hired worker summoned whenever a client is ready here.
+  virtual Ref<IWorker> GetBoundWorker() const = 0;
+  virtual void SetBoundWorker(const Ref<IWorker>& worker) = 0;
+  // The board reports the mini-game of the service (-1, 0 or 1; a skipped
+  // one reports 1); only in state 2, the service starts.
+  virtual void MiniGameFinished(int result, const IParamCollection* params) = 0;
+  // The waiting service starts after ms.
+  virtual void StartDelayed(int ms) = 0;
+  // The player hurries the service (state 1 only): 2000 ms more of double
+  // pace for the station, its worker and its first client.
+  virtual bool SpeedUp() = 0;
+  // The first queued client whose HitTestClient accepts the point (the
+  // station's parent's coordinates).
+  virtual Ref<IClient> ClientAt(TPoint point) = 0;
+  // A queued client at the point, else the "contour" child (contourOnly:
+  // only that), else the widget's own test unless contourWins and the
+  // contour held.
+  virtual bool HitTestStation(TPoint point, bool contourOnly, bool contourWins) = 0;
+  // Where the next client will sit, where the worker stands (the station's
+  // position when the spot is missing).
+  virtual TPoint GetNextClientSpot() = 0;
+  virtual TPoint GetWorkerSpot() = 0;
+  virtual int GetUpgradeLevel() const = 0;
+  // The number of the station in the main worker's task list, as a board
+  // widget named station name + "queue".
+  virtual void ShowQueueMarker(int number, bool animated) = 0;
+  virtual void HideQueueMarker() = 0;
+  virtual bool CanMainWorkerQueue() const = 0;
+  virtual void SetMainWorkerCanQueue(bool can) = 0;
+  // The queue itself.
+  virtual Ref<IClientCollection> GetClients() const = 0;
+  virtual void RemoveAllClients() = 0;
+};
+
+// A member of staff ("Kalio_worker"): the player's own figure ("show_queue")
+// or a hired one. It walks the salon's worker paths to the worker spot of
+// each station of its task list in order, hands itself to the station and
+// plays the work animation the station asks for.
+class IWorker : public virtual IWidget {
+ public:
+  // States.
+  static constexpr int kIdle = 0;
+  static constexpr int kWalking = 1;
+  static constexpr int kAtStation = 2;
+  static constexpr int kWorking = 3;
+
+  // Queues the station as a task: only a station in state 0 or 3 not queued
+  // yet. playSound: "sound_add_station".
+  virtual bool AddTask(const Ref<IStation>& station, bool playSound) = 0;
+  // The station lets the worker go: the first task is dropped, state 0.
+  virtual void TaskDone() = 0;
+  // Drops every task but the one being worked at.
+  virtual void ClearTasks() = 0;
+  // The station type the worker is hired for ("station_type").
+  virtual std::string GetServedStationType() const = 0;
+  virtual Ref<IStationCollection> GetTasks() const = 0;
+  virtual int GetWorkerState() const = 0;
+  // Plays the work animation of the service (state 3).
+  virtual void StartWork(const Ref<IService>& service) = 0;
+  virtual void SetIdle() = 0;
+};
+
+// The board as its stations see it (the level board implements it beside
+// IStationOwner). Every call may come back into the station (a finished
+// client leaving, a released worker taking its next task): a station holds
+// what it works on by strong references while it calls out.
+class IStationBoard : public virtual IStationOwner {
+ public:
+  // What a skipped mini-game reports (as if played well).
+  static constexpr int kMiniGameSkipped = 1;
+
+  // The client's current service is one of this station type's (its
+  // service's "station_type_name").
+  virtual bool CanStationServe(IClient* client, IParamsPropertyObject* stationType) = 0;
+  // paid: the client pays its bill (fallbackMoney when it is 0) and tip and
+  // leaves happy; otherwise it leaves angry.
+  virtual void ClientLeaves(IClient* client, bool paid, int fallbackMoney) = 0;
+  virtual void ServiceUnavailable(IClient* client) = 0;
+  virtual void ComboReady(IClient* client, int comboType) = 0;
+  // No other station can take the client (the board may cut its services).
+  virtual bool IsDeadlock(IClient* client) = 0;
+  virtual void ComboFired(IClient* client) = 0;
+  virtual void CandyLaunched(const IParamCollection* params) = 0;
+  virtual void ServiceStarted(IClient* client, const std::string& service) = 0;
+  // Opens the service's mini-game (full-screen or the small one at the
+  // station); it reports through the station's MiniGameFinished, at once
+  // when it is skipped. False: no mini-game will report (none exists), and
+  // the station completes the service with the skip result.
+  virtual bool StartMiniGame(IStation* station, IService* service) = 0;
+  virtual bool StartSmallMiniGame(IStation* station, IService* service) = 0;
+  virtual bool IsTutorialRunning() const = 0;
+  virtual void AdvanceTutorial() = 0;
+};
 
 }  // namespace kalio

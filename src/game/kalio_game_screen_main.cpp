@@ -16,19 +16,22 @@ void TKalioGameScreenMain::Create() {
   salons_ = CreateWithParams<TSalonDefCollection>();
   services_ = CreateWithParams<TServiceCollection>();
   clientTypes_ = CreateWithParams<TClientTypeCollection>();
+  stationTypes_ = CreateWithParams<TStationTypeCollection>();
 }
 
 Ref<ILevelDefRefCollection> TKalioGameScreenMain::GetLevels() const { return levels_; }
 Ref<ISalonDefCollection> TKalioGameScreenMain::GetSalons() const { return salons_; }
 Ref<IServiceCollection> TKalioGameScreenMain::GetServices() const { return services_; }
 Ref<IClientTypeCollection> TKalioGameScreenMain::GetClientTypes() const { return clientTypes_; }
+Ref<IStationTypeCollection> TKalioGameScreenMain::GetStationTypes() const { return stationTypes_; }
 
 void TKalioGameScreenMain::DoLoad(IHierStorage* node) {
   TGameScreen::DoLoad(node);
   for (TPersistCollection* collection :
        {static_cast<TPersistCollection*>(levels_.get()), static_cast<TPersistCollection*>(salons_.get()),
         static_cast<TPersistCollection*>(services_.get()),
-        static_cast<TPersistCollection*>(clientTypes_.get())})
+        static_cast<TPersistCollection*>(clientTypes_.get()),
+        static_cast<TPersistCollection*>(stationTypes_.get())})
     LoadObjectChild(collection, node, collection->GetStorageTag(), 0);
 }
 
@@ -37,7 +40,8 @@ void TKalioGameScreenMain::DoSave(IHierStorage* node) {
   for (TPersistCollection* collection :
        {static_cast<TPersistCollection*>(levels_.get()), static_cast<TPersistCollection*>(salons_.get()),
         static_cast<TPersistCollection*>(services_.get()),
-        static_cast<TPersistCollection*>(clientTypes_.get())})
+        static_cast<TPersistCollection*>(clientTypes_.get()),
+        static_cast<TPersistCollection*>(stationTypes_.get())})
     SaveObjectChild(collection, node, collection->GetStorageTag());
 }
 

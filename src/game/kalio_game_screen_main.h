@@ -6,8 +6,8 @@
 // asks whether to quit.
 //
 // It holds the game's definition collections, loaded and saved with its own
-// node ("levels", "salons", "services", "client_types"; the station types
-// come with the stations), and publishes them in the game's
+// node ("levels", "salons", "services", "client_types", "station_types"),
+// and publishes them in the game's
 // parameters ("LevelDefRefs", "SalonsDef", "Services", "ClientTypes",
 // "StationTypes") from the moment it has the game, which is before any
 // screen's widgets load, until it closes.
@@ -21,6 +21,7 @@
 #include "game/defs/level_defs.h"
 #include "game/defs/salon_defs.h"
 #include "game/defs/services.h"
+#include "game/defs/station_types.h"
 #include "game/game_interfaces.h"
 #include "shell/game_screen.h"
 
@@ -54,6 +55,7 @@ class TKalioGameScreenMain : public TGameScreen {
   Ref<ISalonDefCollection> GetSalons() const;
   Ref<IServiceCollection> GetServices() const;
   Ref<IClientTypeCollection> GetClientTypes() const;
+  Ref<IStationTypeCollection> GetStationTypes() const;
 
  protected:
   void DoLoad(IHierStorage* node) override;
@@ -71,8 +73,7 @@ class TKalioGameScreenMain : public TGameScreen {
   Ref<TSalonDefCollection> salons_;
   Ref<TServiceCollection> services_;
   Ref<TClientTypeCollection> clientTypes_;
-  // Filled by the station family when it comes.
-  Ref<IStationTypeCollection> stationTypes_;
+  Ref<TStationTypeCollection> stationTypes_;
 };
 
 }  // namespace kalio

@@ -224,8 +224,10 @@ class MainScreenDefinitionsTest : public MainScreenTest {
  protected:
   std::string MainContent() override {
     return std::string(testing_support::kLevelsXml) + testing_support::kSalonsXml +
-           testing_support::kServicesXml + R"(<client_types><client_type name="lady"><properties>
-             <param name="tip" value="7"/></properties></client_type></client_types>)";
+           testing_support::kDefsServicesXml + R"(<station_types><station_type name="dress"><properties>
+           <param name="z" value="4"/></properties></station_type><station_type name="cash"/></station_types>
+           <client_types><client_type name="lady"><properties><param name="tip" value="7"/></properties>
+           </client_type></client_types>)";
   }
   // The names under which something is published, in this order.
   std::string Published() {
@@ -240,7 +242,7 @@ class MainScreenDefinitionsTest : public MainScreenTest {
 // board attaching while the windows load finds the collections; the shell's
 // high-score screen reads the level names from the same list.
 TEST_F(MainScreenDefinitionsTest, TheCollectionsArePublishedFromTheStartUntilTheMenuCloses) {
-  EXPECT_EQ(Published(), "ClientTypes,SalonsDef,LevelDefRefs,Services");
+  EXPECT_EQ(Published(), "ClientTypes,StationTypes,SalonsDef,LevelDefRefs,Services");
   auto* main = Screen<TKalioGameScreenMain>("GS_Main");
   EXPECT_EQ(game_->GetParam("SalonsDef").AsObjectOf<ISalonDefCollection>(), main->GetSalons());
   EXPECT_EQ(game_->GetParam("Services").AsObjectOf<IServiceCollection>(), main->GetServices());
@@ -248,6 +250,8 @@ TEST_F(MainScreenDefinitionsTest, TheCollectionsArePublishedFromTheStartUntilThe
   EXPECT_EQ(main->GetClientTypes()->Count(), 1);
   EXPECT_EQ(main->GetSalons()->Count(), 2);
   EXPECT_EQ(main->GetServices()->Count(), 2);
+  EXPECT_EQ(game_->GetParam("StationTypes").AsObjectOf<IStationTypeCollection>(), main->GetStationTypes());
+  EXPECT_EQ(main->GetStationTypes()->Count(), 2);
   Ref<ILevelDisplayNames> names = game_->GetParam("LevelDefRefs").AsObjectOf<ILevelDisplayNames>();
   ASSERT_TRUE(names);
   std::string name;
@@ -259,14 +263,14 @@ TEST_F(MainScreenDefinitionsTest, TheCollectionsArePublishedFromTheStartUntilThe
   Profiles()->SetCurrent("Ann");
   ASSERT_TRUE(Show("GS_Main"));
   ASSERT_TRUE(Show("GS_Map"));
-  EXPECT_EQ(Published(), "ClientTypes,SalonsDef,LevelDefRefs,Services");
+  EXPECT_EQ(Published(), "ClientTypes,StationTypes,SalonsDef,LevelDefRefs,Services");
   game_->HideScreen(Screen("GS_Map"), nullptr);
   game_->HideScreen(Screen("GS_HighScores"), nullptr);
   ASSERT_EQ(Top(), "GS_Main");
   game_->HideScreen(main, nullptr);
   EXPECT_EQ(Published(), "");
   ASSERT_TRUE(Show("GS_Main"));
-  EXPECT_EQ(Published(), "ClientTypes,SalonsDef,LevelDefRefs,Services");
+  EXPECT_EQ(Published(), "ClientTypes,StationTypes,SalonsDef,LevelDefRefs,Services");
   // Something else published under a name meanwhile stays.
   game_->SetParam("Services", Value("elsewhere"));
   main->ReleaseWidgets();
@@ -286,6 +290,8 @@ TEST_F(MainScreenDefinitionsTest, TheCollectionsAreSavedWithTheScreen) {
   EXPECT_TRUE(main->GetSalons()->Get(Value("1"))->GetClientPaths());
   EXPECT_EQ(main->GetServices()->GetService(Value("makeup"))->GetParams()->Get("cost_def").AsString(), "15");
   EXPECT_EQ(main->GetClientTypes()->GetClientType(Value("lady"))->GetParams()->Get("tip").AsString(), "7");
+  EXPECT_EQ(main->GetStationTypes()->GetStationType(Value("DRESS"))->GetParams()->Get("z").AsString(), "4");
+  EXPECT_EQ(main->GetStationTypes()->GetStationType(Value(1))->GetName(), "cash");
 }
 
 }  // namespace

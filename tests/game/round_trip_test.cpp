@@ -302,7 +302,8 @@ const std::map<std::string, std::string>& Representative() {
           <hidden_objects count="3"><object name="key"/></hidden_objects><trinkets><trinket
           value="ring;120;300;310;200;15;0.8"/></trinkets></salon_def></salons><services><service
           name="makeup"><properties><param name="cost_def" value="15"/></properties></service></services>
-          </gamescreen>)"},
+          <station_types><station_type name="cash"><properties><param name="z" value="3"/></properties>
+          </station_type></station_types></gamescreen>)"},
       {"cn_KalioLevelDef", R"(<level type="cn_KalioLevelDef" name="1"><properties><param name="SalonName"
           value="2"/><param name="time" value="300"/></properties><places><group name="p"><item_type name="q">
           <item name="0"/></item_type></group></places><new_items><group name="workers"><item_type name="main">
@@ -327,6 +328,14 @@ const std::map<std::string, std::string>& Representative() {
       {"Kalio_tool_station_booklet", R"(<widget type="Kalio_tool_station_booklet" name="booklet1" paused="no"
           visible="yes" upgrade_level="1"><spots><spot name="booklet1" posx="5" posy="6" z="15"/></spots>
           </widget>)"},
+      {"Kalio_station", R"(<widget type="Kalio_station" name="station_dress1" paused="no" visible="yes"
+          upgrade_level="1" is_cash_station="yes" extraparams="\MainWorkerCanAddToQueue=no"><spots><spot
+          name="client0" posx="10" posy="20" z="0"/><spot name="worker" posx="-5" posy="8" z="0"/></spots>
+          <widgets><widget type="rect_widget" name="normal" paused="no" visible="yes" width="4" height="4"
+          color="$00000000"/></widgets></widget>)"},
+      {"Kalio_worker", R"(<widget type="Kalio_worker" name="main1" paused="no" visible="yes" anchor_left="30"
+          anchor_top="40" station_type="dress" show_queue="yes" posx="12" posy="14" speed="150"
+          extraparams="\move_time_rate=1.5\charity=10"/>)"},
       // Functions and paths.
       {"function_eval", R"(<function type="function_eval" name="e" trace="yes" expression="y := x * 2">
           <paramdefs><paramdef name="y" col="0" static="yes" value="1.5"/><paramdef name="x" row="2" col="1"

@@ -12,6 +12,14 @@ void TStationCollection::AddStation(const Ref<IStation>& station) {
   if (station) items_.push_back(station);
 }
 
+void TStationCollection::AddStationByDepth(const Ref<IStation>& station) {
+  if (!station) return;
+  // Equal depths keep the order in which they came.
+  auto at = items_.end();
+  while (at != items_.begin() && (*(at - 1))->GetZ() > station->GetZ()) --at;
+  items_.insert(at, station);
+}
+
 bool TStationCollection::RemoveStation(IStation* station) {
   auto it = std::find_if(items_.begin(), items_.end(),
                          [station](const Ref<IStation>& s) { return s.get() == station; });
@@ -24,6 +32,14 @@ void TStationCollection::Clear() {
   // Moved out first: a station going away must find the collection whole.
   std::vector<Ref<IStation>> old;
   old.swap(items_);
+}
+
+Ref<IStation> TStationCollection::StationAt(TPoint point, bool contourOnly) {
+  // A hit test may reach a client's code: the list is walked as it was.
+  const std::vector<Ref<IStation>> stations = items_;
+  for (auto it = stations.rbegin(); it != stations.rend(); ++it)
+    if ((*it)->HitTestStation(point, contourOnly, false)) return *it;
+  return nullptr;
 }
 
 Ref<IStationCollection> NewStationCollection() { return MakeRef<TStationCollection>(); }

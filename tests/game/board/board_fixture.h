@@ -14,6 +14,9 @@
 
 #include "engine/engine_settings.h"
 #include "game/board/game_board_base.h"
+#include "game/clients/client.h"
+#include "game/defs/station_types.h"
+#include "game/stations/station.h"
 #include "shell/screen_fixture.h"
 
 namespace kalio::testing_support {
@@ -81,7 +84,7 @@ class TTestInfoControl : public TControlWidget, public virtual IKalioInfoControl
 };
 
 // A station with room for clients while its property "free" is "yes".
-class TTestStation : public TVisualGroupWidget, public virtual IStation {
+class TTestStation : public TStation {
  public:
   Ref<IParamsPropertyObject> GetStationType() const override { return type_; }
   void SetStationType(const Ref<IParamsPropertyObject>& type) override { type_ = type; }
@@ -141,20 +144,6 @@ class TTestClient : public TSingleWidget, public virtual IClient {
   void PlaySound(const std::string&) override {}
   bool IsPatiencePaused() const override { return false; }
   void SetPatiencePaused(bool) override {}
-};
-
-// Station types: named parameter objects ("station_types"/"station_type").
-class TTestStationTypes : public TStaticCreationPersistItemCollection, public virtual IStationTypeCollection {
- public:
-  void Create() override {
-    TStaticCreationPersistItemCollection::Create();
-    storageTag_ = "station_types";
-    itemTag_ = "station_type";
-    SetItemClass<TParamsPropertyObject>();
-  }
-
- protected:
-  void AddItem(const Ref<TAbstractObject>& item) override { AddItemByName(item); }
 };
 
 inline void RegisterBoardTestClasses() {
@@ -271,7 +260,7 @@ class BoardTest : public ScreenTest {
     WriteFile((levels / "level3.xml").string(), LevelXml("evening", "boutique", 30));
     WriteFile((levels / "level5.xml").string(), LevelXml("nowhere", "nowhere", 30));
     StartGame(BoardScreens(), "", kResourceFiles);
-    stationTypes_ = CreateWithParams<TTestStationTypes>();
+    stationTypes_ = CreateWithParams<TStationTypeCollection>();
     LoadObject(stationTypes_.get(), CreateStorageFromUTF8(R"(<station_types><station_type name="chair"/>
         <station_type name="sofa"/><station_type name="wait"/></station_types>)")
                                         .get());
@@ -302,7 +291,7 @@ class BoardTest : public ScreenTest {
     return names;
   }
 
-  Ref<TTestStationTypes> stationTypes_;
+  Ref<TStationTypeCollection> stationTypes_;
   Ref<TTestGameBoard> board_;
 };
 

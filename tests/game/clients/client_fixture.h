@@ -18,7 +18,9 @@
 #include "game/defs/level_defs.h"
 #include "game/defs/salon_defs.h"
 #include "game/defs/services.h"
+#include "game/defs/station_types.h"
 #include "game/stations/animation_pool.h"
+#include "game/stations/station.h"
 #include "support/scene_owner.h"
 #include "widgets/control_widget.h"
 
@@ -54,7 +56,7 @@ class TTestStationType : public TParamsPropertyObject {
   }
 };
 
-class TTestStationTypes : public TStaticCreationPersistItemCollection, public virtual IStationTypeCollection {
+class TTestStationTypes : public TStationTypeCollection {
  public:
   void Create() override {
     TStaticCreationPersistItemCollection::Create();
@@ -68,7 +70,7 @@ class TTestStationTypes : public TStaticCreationPersistItemCollection, public vi
 };
 
 // A station as a client sees it.
-class TFakeStation : public TVisualGroupWidget, public virtual IStation {
+class TFakeStation : public TStation {
  public:
   Ref<IParamsPropertyObject> GetStationType() const override { return type; }
   void SetStationType(const Ref<IParamsPropertyObject>& t) override { type = t; }

@@ -42,7 +42,7 @@ inline const char* kSalonsXml = R"(<salons>
     <segment from="door" to="seat"/></segments></client_paths></salon_def>
 </salons>)";
 
-inline const char* kServicesXml = R"(<services>
+inline const char* kDefsServicesXml = R"(<services>
   <service name="makeup"><properties><param name="cost_def" value="15"/><param name="cost" value="3"/>
     </properties></service>
   <service name="dress"><properties><param name="station_type_name" value="dress"/></properties></service>
@@ -77,7 +77,7 @@ class DefsTest : public AppFolderTest {
     PutLevel("data/levels/level3.xml", LevelFile("9"));
     levels_ = LoadFrom<TLevelDefRefCollection>(kLevelsXml);
     salons_ = LoadFrom<TSalonDefCollection>(kSalonsXml);
-    services_ = LoadFrom<TServiceCollection>(kServicesXml);
+    services_ = LoadFrom<TServiceCollection>(kDefsServicesXml);
   }
   void PutLevel(const std::string& rel, const std::string& xml) {
     Put(rel, CipherEncode(xml, Environment().gameDataKey));

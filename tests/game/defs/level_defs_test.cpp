@@ -173,7 +173,7 @@ TEST(DefsRoundTrip, CollectionsSaveWhatTheyLoad) {
   const std::string salons = SaveTwice<TSalonDefCollection>(testing_support::kSalonsXml, "salons");
   for (const char* part : {"<locations>", "<widgetfactories/>", "<client_paths>", R"(<trinkets><trinket)"})
     EXPECT_NE(salons.find(part), std::string::npos) << part << " in " << salons;
-  SaveTwice<TServiceCollection>(testing_support::kServicesXml, "services");
+  SaveTwice<TServiceCollection>(testing_support::kDefsServicesXml, "services");
   const std::string level = SaveTwice<TKalioLevelDef>(testing_support::LevelFile("1"), "level");
   for (const char* part :
        {"<places/>", "<new_items>", "<user_customs>", R"(<client_appearance mode="waves">)"})
