@@ -143,6 +143,9 @@ void TEngine::SetDefaultParams() {
   params_->Set("ApplicationCaption", Value(kProductName));
   params_->Set("SoundVolume", Value(70));
   params_->Set("MusicVolume", Value(30));
+  // Particle systems stop at these (widgets/particles.h).
+  params_->Set("MaxParticlesPerFrame", Value(2000));
+  params_->Set("MaxParticlesPerSystem", Value(10000));
   SetParam("ShowFPS", Value("no"));
   SetParam("ShowRects", Value("yes"));
   SetFocused(true);

@@ -1,33 +1,8 @@
 #include "framework/cell_matrix.h"
 
 #include <algorithm>
-#include <climits>
-#include <cmath>
-#include <limits>
 
 namespace kalio {
-
-float ToCell(double value) {
-  constexpr double kMax = std::numeric_limits<float>::max();
-  if (value > kMax) return std::numeric_limits<float>::infinity();
-  if (value < -kMax) return -std::numeric_limits<float>::infinity();
-  return static_cast<float>(value);
-}
-
-namespace {
-
-int ClampToInt(double value, int nanValue) {
-  if (std::isnan(value)) return nanValue;
-  if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(value);
-}
-
-}  // namespace
-
-int TruncToInt(double value, int nanValue) { return ClampToInt(std::trunc(value), nanValue); }
-
-int RoundToInt(double value, int nanValue) { return ClampToInt(std::nearbyint(value), nanValue); }
 
 TCellMatrix::TCellMatrix(const std::vector<int>& lengths) {
   cols_ = std::min(static_cast<int>(lengths.size()), kMaxColumns);

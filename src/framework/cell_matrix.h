@@ -9,7 +9,10 @@
 // never freed memory.
 #pragma once
 
+#include <climits>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -18,11 +21,23 @@ namespace kalio {
 // Cells hold 32-bit floats; computations run in double. A double outside
 // the float range becomes an infinity of its sign (a plain conversion would
 // be undefined behaviour), NaN stays NaN.
-float ToCell(double value);
+inline float ToCell(double value) {
+  constexpr double kMax = std::numeric_limits<float>::max();
+  if (value > kMax) return std::numeric_limits<float>::infinity();
+  if (value < -kMax) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(value);
+}
+// A whole double clamped to the int range; NaN gives `nanValue`.
+inline int ClampToInt(double whole, int nanValue) {
+  if (std::isnan(whole)) return nanValue;
+  if (whole >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (whole <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(whole);
+}
 // trunc toward zero, clamped to the int range; NaN gives `nanValue`.
-int TruncToInt(double value, int nanValue = 0);
+inline int TruncToInt(double value, int nanValue = 0) { return ClampToInt(std::trunc(value), nanValue); }
 // Halves to even, clamped to the int range; NaN gives `nanValue`.
-int RoundToInt(double value, int nanValue = 0);
+inline int RoundToInt(double value, int nanValue = 0) { return ClampToInt(std::nearbyint(value), nanValue); }
 
 // One cell and the storage it lives in.
 struct TCellRef {
@@ -31,6 +46,8 @@ struct TCellRef {
   explicit operator bool() const { return cell != nullptr; }
 };
 
+// Copying a matrix object shares its cells (a second handle that keeps
+// them alive); Copy() makes private ones.
 class TCellMatrix {
  public:
   // Sides past these are refused by the definitions (a file cannot make a

@@ -52,13 +52,10 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 bool Truth(double v) { return v != 0 && !std::isnan(v); }
 double FromBool(bool b) { return b ? 1.0 : 0.0; }
 
-// [0, 1) with 24 bits, exact in a float as well.
-double RandomUnit() { return static_cast<double>(os::Random()() >> 8) * (1.0 / 16777216.0); }
-
 double RandomNormal(double mean, double sd) {
   // Box-Muller on (0, 1] x [0, 1).
-  const double u1 = 1.0 - RandomUnit();
-  const double u2 = RandomUnit();
+  const double u1 = 1.0 - os::RandomUnit();
+  const double u2 = os::RandomUnit();
   return mean + sd * std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * std::numbers::pi * u2);
 }
 
@@ -82,12 +79,6 @@ double Modulo(double a, double b) {
   return d == 0 ? a : std::fmod(std::trunc(a), d);
 }
 
-double RandomIntBelow(double n) {
-  const double m = std::trunc(n);
-  if (!(m >= 1)) return 0;
-  return os::RandomInt(m >= 2147483647.0 ? 2147483647 : static_cast<int>(m));
-}
-
 struct Builtin {
   const char* name;
   int minArgs;
@@ -107,8 +98,8 @@ double MinOf(const double* a, int n) {
 }
 
 const Builtin kBuiltins[] = {
-    {"random", 0, 0, [](const double*, int) { return RandomUnit(); }},
-    {"random_int", 1, 1, [](const double* a, int) { return RandomIntBelow(a[0]); }},
+    {"random", 0, 0, [](const double*, int) { return os::RandomUnit(); }},
+    {"random_int", 1, 1, [](const double* a, int) { return RandomWholeBelow(a[0]); }},
     {"randg", 2, 2, [](const double* a, int) { return RandomNormal(a[0], a[1]); }},
     {"exp", 1, 1, [](const double* a, int) { return std::exp(a[0]); }},
     {"sqr", 1, 1, [](const double* a, int) { return a[0] * a[0]; }},
@@ -174,6 +165,12 @@ bool IsNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
+
+double RandomWholeBelow(double limit) {
+  const double m = std::trunc(limit);
+  if (!(m >= 1)) return 0;
+  return os::RandomInt(m >= 2147483647.0 ? 2147483647 : static_cast<int>(m));
+}
 
 // Recursive descent over the token list, emitting the program as it goes.
 // The first failure is kept and from then on every token reads as the end,
@@ -418,17 +415,7 @@ class TExpressionParser {
       if (IsWord("in")) {
         ++pos_;
         Expect("(");
-        int count = 0;
-        if (!IsSymbol(")")) {
-          for (;;) {
-            ParseAssignment();
-            ++count;
-            if (!IsSymbol(",")) break;
-            ++pos_;
-          }
-        }
-        Expect(")");
-        Emit(Op::In, count);
+        Emit(Op::In, ParseListRest());
         continue;
       }
       return;
@@ -602,15 +589,7 @@ class TExpressionParser {
     int count = 0;
     if (IsSymbol("(")) {
       ++pos_;
-      if (!IsSymbol(")")) {
-        for (;;) {
-          ParseAssignment();
-          ++count;
-          if (!IsSymbol(",")) break;
-          ++pos_;
-        }
-      }
-      Expect(")");
+      count = ParseListRest();
     }
     if (count < b.minArgs || (b.maxArgs >= 0 && count > b.maxArgs))
       Fail(std::string(b.name) + " takes " +
@@ -619,6 +598,22 @@ class TExpressionParser {
                                 (b.maxArgs != b.minArgs ? " to " + std::to_string(b.maxArgs) : "")) +
            " arguments, not " + std::to_string(count) + " (" + Describe(name) + ")");
     Emit(Op::Call, fn, count);
+  }
+
+  // After "(": expressions separated by "," up to the ")"; answers how
+  // many.
+  int ParseListRest() {
+    int count = 0;
+    if (!IsSymbol(")")) {
+      for (;;) {
+        ParseAssignment();
+        ++count;
+        if (!IsSymbol(",")) break;
+        ++pos_;
+      }
+    }
+    Expect(")");
+    return count;
   }
 
   // if(c, a, b) or if c then a else b: c; jump-if-false L1; a; jump L2;

@@ -52,6 +52,10 @@
 
 namespace kalio {
 
+// A whole number drawn uniformly from [0, trunc(limit)) (at most 2^31 - 1
+// values); 0 when that range is empty or limit is NaN.
+double RandomWholeBelow(double limit);
+
 class TExpression {
  public:
   static constexpr int kMaxNesting = 64;

@@ -14,20 +14,6 @@
 
 namespace kalio {
 
-namespace {
-
-// [0, 1) with 24 bits: exact in a float cell, never 1.
-double RandomUnit() { return static_cast<double>(os::Random()() >> 8) * (1.0 / 16777216.0); }
-
-// A whole number in [0, trunc(limit)); 0 when that range is empty.
-double RandomBelow(double limit) {
-  const double m = std::trunc(limit);
-  if (!(m >= 1)) return 0;
-  return os::RandomInt(m >= 2147483647.0 ? 2147483647 : static_cast<int>(m));
-}
-
-}  // namespace
-
 std::string FormatTraceNumber(double value) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
@@ -70,6 +56,30 @@ TFunction* TFunctionCollection::Find(const std::string& name) const {
 
 void TFunctionCollection::Add(const Ref<TFunction>& function) {
   if (function) items_.push_back(function);
+}
+
+Ref<TFunctionCollection> TFunctionCollection::LoadChild(IHierStorage* node) {
+  Ref<TFunctionCollection> functions = CreateWithParams<TFunctionCollection>();
+  if (node->GetChildCount("functions") > 0) LoadObjectChild(functions.get(), node, "functions", 0);
+  return functions;
+}
+
+void TFunctionCollection::SaveChild(IHierStorage* node) { SaveObjectChild(this, node, "functions"); }
+
+void TFunctionCollection::BindAll(IFunctionOwner* owner) {
+  for (const Ref<TFunction>& f : items_) f->Bind(owner);
+}
+
+void TFunctionCollection::UnbindAll() {
+  for (const Ref<TFunction>& f : items_) f->Unbind();
+}
+
+void TFunctionCollection::RunBeforePreparations() {
+  for (const Ref<TFunction>& f : items_) f->RunBeforePreparation();
+}
+
+void TFunctionCollection::ComputeAll() {
+  for (const Ref<TFunction>& f : items_) f->Compute();
 }
 
 void TFunctionCollection::DoLoad(IHierStorage* node) {
@@ -184,31 +194,24 @@ void TComplexFunction::Create() {
 
 void TComplexFunction::DoLoad(IHierStorage* node) {
   TFunction::DoLoad(node);
-  functions_ = CreateWithParams<TFunctionCollection>();
-  if (node->GetChildCount("functions") > 0) LoadObjectChild(functions_.get(), node, "functions", 0);
+  functions_ = TFunctionCollection::LoadChild(node);
 }
 
 void TComplexFunction::DoSave(IHierStorage* node) {
   TFunction::DoSave(node);
-  SaveObjectChild(functions_.get(), node, "functions");
+  functions_->SaveChild(node);
 }
 
-void TComplexFunction::DoBind() {
-  for (int i = 0; i < functions_->Count(); ++i) functions_->At(i)->Bind(this);
-}
+void TComplexFunction::DoBind() { functions_->BindAll(this); }
 
-void TComplexFunction::DoUnbind() {
-  for (int i = 0; i < functions_->Count(); ++i) functions_->At(i)->Unbind();
-}
+void TComplexFunction::DoUnbind() { functions_->UnbindAll(); }
 
 void TComplexFunction::RunBeforePreparation() {
   TFunction::RunBeforePreparation();
-  for (int i = 0; i < functions_->Count(); ++i) functions_->At(i)->RunBeforePreparation();
+  functions_->RunBeforePreparations();
 }
 
-void TComplexFunction::DoCompute() {
-  for (int i = 0; i < functions_->Count(); ++i) functions_->At(i)->Compute();
-}
+void TComplexFunction::DoCompute() { functions_->ComputeAll(); }
 
 // Selectors
 
@@ -364,7 +367,7 @@ void TRandomFunction::DoCompute() {
       SetCell(0, k - 1, 0);
       continue;
     }
-    double v = RandomUnit() * Cell(k, 0);
+    double v = os::RandomUnit() * Cell(k, 0);
     for (int j = 1; j < ColLength(k); ++j) v += Cell(k, j);
     SetCell(0, k - 1, v);
   }
@@ -376,7 +379,7 @@ void TIntRandomFunction::DoCompute() {
       SetCell(0, k - 1, 0);
       continue;
     }
-    double v = RandomBelow(Cell(k, 0));
+    double v = RandomWholeBelow(Cell(k, 0));
     for (int j = 1; j < ColLength(k); ++j) v += Cell(k, j);
     SetCell(0, k - 1, v);
   }

@@ -31,6 +31,17 @@ class TFunctionCollection : public TPersistObject {
   TFunction* Find(const std::string& name) const;
   void Add(const Ref<TFunction>& function);
 
+  // What a function with sub-functions does with all of them: read them
+  // from its node's "functions" child, write them there, bind each with the
+  // function as owner, unbind, run their "before" preparations, compute
+  // them in order.
+  static Ref<TFunctionCollection> LoadChild(IHierStorage* node);
+  void SaveChild(IHierStorage* node);
+  void BindAll(IFunctionOwner* owner);
+  void UnbindAll();
+  void RunBeforePreparations();
+  void ComputeAll();
+
  protected:
   void DoLoad(IHierStorage* node) override;
   void DoSave(IHierStorage* node) override;

@@ -226,26 +226,21 @@ void TComplexPathFunction::Create() {
 
 void TComplexPathFunction::DoLoad(IHierStorage* node) {
   TAbstractPathFunction::DoLoad(node);
-  functions_ = CreateWithParams<TFunctionCollection>();
-  if (node->GetChildCount("functions") > 0) LoadObjectChild(functions_.get(), node, "functions", 0);
+  functions_ = TFunctionCollection::LoadChild(node);
 }
 
 void TComplexPathFunction::DoSave(IHierStorage* node) {
   TAbstractPathFunction::DoSave(node);
-  SaveObjectChild(functions_.get(), node, "functions");
+  functions_->SaveChild(node);
 }
 
-void TComplexPathFunction::DoBind() {
-  for (int i = 0; i < functions_->Count(); ++i) functions_->At(i)->Bind(this);
-}
+void TComplexPathFunction::DoBind() { functions_->BindAll(this); }
 
-void TComplexPathFunction::DoUnbind() {
-  for (int i = 0; i < functions_->Count(); ++i) functions_->At(i)->Unbind();
-}
+void TComplexPathFunction::DoUnbind() { functions_->UnbindAll(); }
 
 void TComplexPathFunction::RunBeforePreparation() {
   TFunction::RunBeforePreparation();
-  for (int i = 0; i < functions_->Count(); ++i) functions_->At(i)->RunBeforePreparation();
+  functions_->RunBeforePreparations();
 }
 
 std::vector<TAbstractPathFunction*> TComplexPathFunction::SubPaths() const {
@@ -314,8 +309,6 @@ void TCompositePathFunction::DoCompute() {
   }
 }
 
-void TArbitraryPathFunction::DoCompute() {
-  for (int i = 0; i < functions_->Count(); ++i) functions_->At(i)->Compute();
-}
+void TArbitraryPathFunction::DoCompute() { functions_->ComputeAll(); }
 
 }  // namespace kalio

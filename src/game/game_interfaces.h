@@ -539,8 +539,10 @@ class IClientManager : public virtual IParamsPropertyObject {
  public:
   // The board, the "client_appearance" node, the free waiting seats.
   virtual void Init(IGameBoardControl* board, IHierStorage* node, int freeSeats) = 0;
-  // Drops the board and the client types.
-  virtual void Release() = 0;
+  // Drops the board and the client types. (Not named Release: that name
+  // is the reference count's, and hiding it would make every reference to
+  // a manager leak it.)
+  virtual void ReleaseBoard() = 0;
   virtual void Advance(int ms) = 0;
   // available: free waiting seats minus clients walking in.
   virtual bool IsClientDue(int available) = 0;

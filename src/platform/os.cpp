@@ -245,6 +245,8 @@ FileLock::~FileLock() { ::close(fd_); }
 
 void SeedRandom(uint32_t seed) { Random().seed(seed); }
 
+double RandomUnit() { return static_cast<double>(Random()() >> 8) * (1.0 / 16777216.0); }
+
 int RandomInt(int range) {
   if (range <= 0) return 0;
   std::uniform_int_distribution<int> dist(0, range - 1);

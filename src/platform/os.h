@@ -84,6 +84,9 @@ std::mt19937& Random();
 void SeedRandom(uint32_t seed);
 // A uniform integer in [0, range) (0 when range <= 0).
 int RandomInt(int range);
+// A uniform number in [0, 1) with 24 bits, so that it is exact in a float
+// as well (never rounds up to 1 there).
+double RandomUnit();
 
 }  // namespace kalio::os
 

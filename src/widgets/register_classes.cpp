@@ -5,6 +5,7 @@
 #include "widgets/control_classes.h"
 #include "widgets/effect_classes.h"
 #include "widgets/flash_curve_classes.h"
+#include "widgets/particle_classes.h"
 #include "widgets/resource_widget_classes.h"
 #include "widgets/transform_classes.h"
 #include "widgets/widget_classes.h"
@@ -28,6 +29,7 @@ void RegisterWidgetsClasses() {
   RegisterControlClasses();
   RegisterTransformClasses();
   RegisterFlashAndCurveClasses();
+  RegisterParticleClasses();
 }
 
 }  // namespace kalio

@@ -349,6 +349,21 @@ const std::map<std::string, std::string>& Representative() {
       {"path_composite", R"(<function type="path_composite" name="p" loop="yes"><functions><function
           type="path_segment" name="s1" loop="no"/><function type="path_bezier" name="s2"/></functions>
           </function>)"},
+      // Particle systems.
+      {"function_particle_system", R"(<widget type="function_particle_system" name="p" paused="no" visible="yes"
+          width="10" height="20" init_creation_count="5" delta_step="40" static_images="no" drawmode="copyrect"
+          blendingmode="addition"><paramdefs><paramdef name="dead" col="0" static="yes"/></paramdefs><function
+          type="function_complex" name="main"><functions><function type="function_sum" name="Create"/>
+          </functions></function><widgets><widget type="rect_widget" name="dot" width="2" height="2"
+          color="$FFFFFFFF"/></widgets></widget>)"},
+      {"multi_particle_system", R"(<widget type="multi_particle_system" name="m" paused="no" visible="yes"
+          width="10" height="20" delta_step="0" static_images="yes" use_local_images="yes" drawmode="fillcolor"
+          blendingmode="screen" alignToAnchor="yes" particlestyle="afterglow" transparentlevel="200"><widgets>
+          <widget type="rect_widget" name="dot" width="2" height="2" color="$FFFFFFFF"/></widgets>
+          <particle_types><particle_type name="spark" static_images="no" use_local_images="no"
+          particlestyle="ordinary" transparentlevel="90"><paramdefs><paramdef name="dead" col="0"
+          static="yes"/></paramdefs><function type="function_complex" name="main"/><particle_types>
+          <particle_type name="ember"/></particle_types></particle_type></particle_types></widget>)"},
       // The commands of custom-settings files.
       {"param_command", R"(<command type="param_command" name="c" paramname="ShowHints" value="no"/>)"},
       {"add_widget_command", R"(<command type="add_widget_command" name="c" gamescreenname="GS_Main"

@@ -43,7 +43,9 @@ inline const char* kGame = R"(<game name="kalio" type="Game" maings="GS_Main">
           <widget name="mover" type="rect_widget" visible="yes" width="2" height="2">
             <function_widget type="path_composite" name="route">
               <paramdefs><paramdef name="anchor_left" col="0" static="yes"/></paramdefs>
-              <functions><function type="path_segment" name="leg"/><function type="path_arc" name="turn"/></functions>
+              <functions><function type="path_segment" name="leg"/><function type="path_arc" name="turn"/>
+                <function type="function_eval" name="fade" expression="a := a * 2">
+                  <paramdefs><paramdef name="a" col="0" static="yes"/></paramdefs></function></functions>
             </function_widget>
           </widget>
           <widget name="intro" type="flash_scenario" linked_widget_name="mover" duration="500"

@@ -118,11 +118,16 @@ TEST_F(CheckTest, EachFaultIsReportedOnce) {
        "data\\ini\\Kalio.ini: " + widgets +
            "/widget[mover]/function_widget[route]/functions/function[leg]: type 'rect_widget' is not a "
            "function type"},
+      {"expression that does not parse",
+       [](App& a) { a.EditGame(R"(expression="a := a * 2")", R"(expression="a := b * 2")"); },
+       "data\\ini\\Kalio.ini: " + widgets +
+           "/widget[mover]/function_widget[route]/functions/function[fade]: expression does not parse: "
+           "unknown "
+           "name 'b' at 6"},
       {"path with no segments",
        [](App& a) {
-         a.EditGame(
-             R"(<functions><function type="path_segment" name="leg"/><function type="path_arc" name="turn"/></functions>)",
-             "");
+         a.EditGame(R"(<function type="path_segment" name="leg"/><function type="path_arc" name="turn"/>)",
+                    "");
        },
        "data\\ini\\Kalio.ini: " + widgets +
            "/widget[mover]/function_widget[route]: path with no segments: its point never moves"},

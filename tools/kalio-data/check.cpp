@@ -16,6 +16,7 @@
 #include "engine/resource_interfaces.h"
 #include "framework/cipher.h"
 #include "framework/class_registry.h"
+#include "framework/expression.h"
 #include "framework/multi_languages.h"
 #include "framework/params.h"
 #include "framework/path_function_classes.h"
@@ -93,6 +94,7 @@ struct TypeTraits {
   bool compositePath = false;
   bool arbitraryPath = false;
   bool flashStep = false;
+  bool eval = false;
 };
 
 const TypeTraits& TraitsOf(const std::string& type) {
@@ -118,6 +120,7 @@ const TypeTraits& TraitsOf(const std::string& type) {
       t.compositePath = dynamic_cast<TCompositePathFunction*>(p) != nullptr;
       t.arbitraryPath = dynamic_cast<TArbitraryPathFunction*>(p) != nullptr;
       t.flashStep = dynamic_cast<TFlashScenario*>(p) != nullptr;
+      t.eval = dynamic_cast<TEvalFunction*>(p) != nullptr;
     } catch (const std::exception&) {
     }
   }
@@ -457,8 +460,11 @@ Ref<TAbstractObject> Checker::LoadObject(Doc& doc, pugi::xml_node e, const std::
   }
   tracelog::SetEcho(nullptr);
   for (const std::string& line : logged)
-    // The flash step's scan reports this one at the step itself.
-    if (!line.ends_with(TFlashScenario::kUnequalCounts)) Report(doc, e, "loading logs: " + line);
+    // The flash step's scan reports this one at the step itself; an
+    // expression that does not parse is reported at its function
+    // (ScanFunction), also where the game never binds it (templates).
+    if (!line.ends_with(TFlashScenario::kUnequalCounts) && line.rfind("TEvalFunction.InitParser:", 0) != 0)
+      Report(doc, e, "loading logs: " + line);
   return object;
 }
 
@@ -761,6 +767,20 @@ void Checker::ScanFunction(Doc& doc, pugi::xml_node e) {
   }
   if ((t.compositePath && !HasSegments(e, true)) || (t.arbitraryPath && !HasSegments(e, false)))
     Report(doc, e, "path with no segments: its point never moves");
+  if (t.eval) {
+    // The game parses it when the function is bound, with the declared
+    // cells as its variables.
+    const std::string expression = e.attribute("expression").value();
+    if (HasMacro(expression)) return;
+    std::vector<float> cells(256);
+    TExpression parser;
+    size_t used = 0;
+    for (pugi::xml_node d = e.child("paramdefs").child("paramdef"); d && used < cells.size();
+         d = d.next_sibling("paramdef"))
+      parser.DefineVariable(d.attribute("name").value(), &cells[used++]);
+    std::string error;
+    if (!parser.Parse(expression, &error)) Report(doc, e, "expression does not parse: " + error);
+  }
 }
 
 // Attributes and child elements of every element a loader visited that no

@@ -133,7 +133,7 @@ void TClientManager::Init(IGameBoardControl* board, IHierStorage* node, int free
   todayCounts_->Clear();
 }
 
-void TClientManager::Release() {
+void TClientManager::ReleaseBoard() {
   board_ = nullptr;
   clientTypes_.reset();
 }

@@ -32,7 +32,7 @@ class TClientManager : public TParamsPropertyObject, public virtual IClientManag
 
   void Create() override;
   void Init(IGameBoardControl* board, IHierStorage* node, int freeSeats) override;
-  void Release() override;
+  void ReleaseBoard() override;
   void Advance(int ms) override { schedule_.Advance(ms); }
   bool IsClientDue(int available) override;
   Ref<IClient> NextClient(bool forceVip) override;
