@@ -54,7 +54,7 @@ void TGameBoardControlGame::SetOwner(IWidgetOwner* owner) {
 
 void TGameBoardControlGame::Detach() {
   ClearBoard();
-  if (clientManager_) clientManager_->Release();
+  if (clientManager_) clientManager_->ReleaseBoard();
   clientManager_.reset();
   TGameBoardControlBase::Detach();
 }
@@ -166,7 +166,7 @@ void TGameBoardControlGame::ResetPatienceAndCosts() {
 
 void TGameBoardControlGame::StartDay() {
   Ref<IKalioLevelDef> level = GetLevelDef();
-  if (clientManager_) clientManager_->Release();
+  if (clientManager_) clientManager_->ReleaseBoard();
   clientManager_ = NewClientManager();
   hasDayChoice_ = level->HasUserCustoms();
   const int freeSeats = FindFreeStation(kWaitStationType).first;
@@ -397,7 +397,7 @@ void TGameBoardControlGame::SetSalon(const Ref<ISalonDef>& salon) {
 // ---- Ending and clearing ---------------------------------------------------------------------
 
 void TGameBoardControlGame::EndLevel() {
-  if (clientManager_) clientManager_->Release();
+  if (clientManager_) clientManager_->ReleaseBoard();
   clientManager_.reset();
   TGameBoardControlBase::EndLevel();
 }
