@@ -19,6 +19,7 @@
 #include "engine/global_options.h"
 #include "engine/script_player.h"
 #include "framework/multi_languages.h"
+#include "game/register_classes.h"
 #include "platform/input_script.h"
 #include "platform/null_platform.h"
 #include "platform/os.h"
@@ -49,6 +50,7 @@ constexpr const char* kToMainMenu =
 class TIdleMenu {
  public:
   TIdleMenu() {
+    RegisterGameClasses();
     std::error_code ec;
     const fs::path game = KALIO_GAME_DIR;
     if (!fs::exists(game / "data" / "ini", ec)) {

@@ -23,6 +23,7 @@
 #include "framework/multi_languages.h"
 #include "game/board/game_board_game.h"
 #include "game/bot/auto_player.h"
+#include "game/register_classes.h"
 #include "platform/input_script.h"
 #include "platform/null_platform.h"
 #include "platform/os.h"
@@ -42,7 +43,7 @@ constexpr const char* kToTheDay =
     "expect-screen GS_Game\n";
 
 // Level 2 of the test game, busier for the frame benchmark: a client every
-// second, twelve of them.
+// second, twelve of them, in a ten-minute day.
 constexpr const char* kBusyAppearance = R"(<param name="rate_empty" value="1000"/>)"
                                         R"(<param name="rate_normal" value="1000"/>)"
                                         R"(<param name="rate_full" value="1500"/>)"
@@ -51,6 +52,7 @@ constexpr const char* kBusyAppearance = R"(<param name="rate_empty" value="1000"
 class TBotDay {
  public:
   explicit TBotDay(bool busy) {
+    RegisterGameClasses();
     std::error_code ec;
     const fs::path game = KALIO_AUTOPLAY_GAME;
     work_ = fs::temp_directory_path(ec) / ("kalio-day-" + std::to_string(os::ProcessId()));
@@ -72,12 +74,13 @@ class TBotDay {
     platform::ScriptParseResult parsed = platform::ParseInputScript(kToTheDay, "day.script");
     player_ = std::make_unique<TScriptPlayer>(std::move(parsed.script), platform_.get());
     player_->SetQuitAtEnd(false);
-    bot_ = std::make_unique<TAutoPlayer>(1, platform_.get());
+    // The frame benchmark's player never closes the game under it.
+    bot_ = std::make_unique<TAutoPlayer>(busy ? 1000 : 1, platform_.get());
     EngineDeps deps;
     deps.platform = platform_.get();
     deps.beforeTick = [this](TEngine& engine, uint32_t now) {
       player_->Pump(engine, now);
-      if (playing_) bot_->Pump(engine, now);
+      bot_->Pump(engine, now);
     };
     deps.scriptPlayer = player_.get();
     CreateGlobalOptions();
@@ -110,7 +113,6 @@ class TBotDay {
   const std::string& Error() const { return error_; }
   TEngine& Engine() { return *engine_; }
   TAutoPlayer& Bot() { return *bot_; }
-  void SetPlaying(bool playing) { playing_ = playing; }
   uint32_t Now() { return platform_->TickCount(); }
   // The level board of the top screen.
   Ref<TGameBoardControlGame> Board() {
@@ -126,7 +128,12 @@ class TBotDay {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string open = "<client_appearance><properties>";
     const size_t at = text.find(open);
-    if (at != std::string::npos) text.insert(at + open.size(), kBusyAppearance);
+    // After the level's own values, which they override.
+    const size_t end = at == std::string::npos ? at : text.find("</properties>", at);
+    if (end != std::string::npos) text.insert(end, kBusyAppearance);
+    const std::string time = R"(<param name="time" value="60"/>)";
+    const size_t t = text.find(time);
+    if (t != std::string::npos) text.replace(t, time.size(), R"(<param name="time" value="600"/>)");
     std::ofstream(level) << text;
   }
 
@@ -135,7 +142,6 @@ class TBotDay {
   std::unique_ptr<platform::NullPlatform> platform_;
   std::unique_ptr<TScriptPlayer> player_;
   std::unique_ptr<TAutoPlayer> bot_;
-  bool playing_ = true;
   Ref<TEngine> engine_;
   bool globalOptions_ = false;
   std::string error_;
@@ -189,20 +195,32 @@ void BM_LevelFrame(benchmark::State& state) {
       working += stations->GetStation(i)->GetState() == IStation::kServing;
     return std::pair<int, int>(walking, working);
   };
-  std::pair<int, int> seen{0, 0};
-  for (int i = 0; i < 20000 && board; ++i) {
+  std::pair<int, int> start{0, 0};
+  // Half a minute of the day, then until six clients walk and two stations
+  // work, for five minutes at most (the small test salon seldom gets
+  // there: the counters say how busy the measured frames were).
+  const uint32_t begin = day.Now();
+  for (int i = 0; i < 40000 && board && !day.Engine().IsQuit(); ++i) {
     day.Engine().Tick();
-    const std::pair<int, int> now = busy();
-    if (now.first + now.second > seen.first + seen.second) seen = now;
-    if (now.first >= 6 && now.second >= 2) break;
+    start = busy();
+    if (day.Now() - begin > 30000 && start.first >= 6 && start.second >= 2) break;
+    if (day.Now() - begin > 300000) break;
   }
-  day.SetPlaying(false);
+  if (!board || day.Engine().IsQuit()) {
+    state.SkipWithError("no level board in play");
+    return;
+  }
+  // The player goes on playing while the frames are measured (a decision
+  // every few hundred frames), so the day stays busy.
   for (auto _ : state) day.Engine().Tick();
-  state.counters["clients_walking"] = seen.first;
-  state.counters["stations_working"] = seen.second;
+  const std::pair<int, int> end = busy();
+  state.counters["clients_walking"] = start.first;
+  state.counters["stations_working"] = start.second;
+  state.counters["clients_walking_end"] = end.first;
+  state.counters["stations_working_end"] = end.second;
 }
 
-BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 }  // namespace
 }  // namespace kalio
