@@ -73,11 +73,6 @@ void TKalioGameScreenGame::OnShow(const IParamCollection* params) {
 }
 
 void TKalioGameScreenGame::StartLevel(bool forced) {
-  Ref<ILevelBoard> board = Board();
-  if (!board) {
-    WriteLog("TKalioGameScreenGame.StartLevel: no " + std::string(kBoardPath), LogLevel::Warning);
-    return;
-  }
   Ref<ILevelDefRefCollection> levels =
       owner_ ? owner_->GetParam(kLevelDefRefsParam).AsObjectOf<ILevelDefRefCollection>() : nullptr;
   Ref<ILevelDefRef> ref = levels ? levels->GetRef(level_) : nullptr;
@@ -93,7 +88,10 @@ void TKalioGameScreenGame::StartLevel(bool forced) {
   Ref<IUserProfile> profile = Profile();
   const bool tutorial = profile && level_ == 1 && !replay_ &&
                         profile->GetParams()->GetParamValue("showing_tutorial", Value("no")).AsString() == "no";
-  board->StartLevel(level_, replay_, tutorial);
+  if (Ref<ILevelBoard> board = Board())
+    board->StartLevel(level_, replay_, tutorial);
+  else
+    WriteLog("TKalioGameScreenGame.StartLevel: no " + std::string(kBoardPath), LogLevel::Warning);
   const int event = ref ? ref->GetHistoryEvent() : -1;
   if (HistoryEventApplies(event, profile ? profile->GetDataStorage() : std::string())) {
     Ref<TParamCollection> params = NewParamCollection();
