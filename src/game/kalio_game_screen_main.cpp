@@ -32,7 +32,8 @@ void TKalioGameScreenMain::DoLoad(IHierStorage* node) {
        {static_cast<TPersistCollection*>(levels_.get()), static_cast<TPersistCollection*>(salons_.get()),
         static_cast<TPersistCollection*>(services_.get()),
         static_cast<TPersistCollection*>(clientTypes_.get()),
-        static_cast<TPersistCollection*>(stationTypes_.get()), static_cast<TPersistCollection*>(hints_.get())})
+        static_cast<TPersistCollection*>(stationTypes_.get()),
+        static_cast<TPersistCollection*>(hints_.get())})
     LoadObjectChild(collection, node, collection->GetStorageTag(), 0);
 }
 
@@ -42,7 +43,8 @@ void TKalioGameScreenMain::DoSave(IHierStorage* node) {
        {static_cast<TPersistCollection*>(levels_.get()), static_cast<TPersistCollection*>(salons_.get()),
         static_cast<TPersistCollection*>(services_.get()),
         static_cast<TPersistCollection*>(clientTypes_.get()),
-        static_cast<TPersistCollection*>(stationTypes_.get()), static_cast<TPersistCollection*>(hints_.get())})
+        static_cast<TPersistCollection*>(stationTypes_.get()),
+        static_cast<TPersistCollection*>(hints_.get())})
     SaveObjectChild(collection, node, collection->GetStorageTag());
 }
 

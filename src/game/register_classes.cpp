@@ -26,20 +26,20 @@ void RegisterGameScreenClasses() {
       Game::kTypeName,
       {.screens = {Game::kStatisticsScreen, Game::kLevelFailedScreen, Game::kLevelInfoScreen,
                    Game::kUserCustomsScreen, Game::kHistoryEventScreen, Game::kMiniMenuScreen,
-                   Game::kQueryMainMenuScreen, Game::kQueryRestartScreen, Game::kOptionsScreen, Game::kRulesScreen,
-                   Game::kComicsFinalScreen, Game::kTutorialCompleteScreen},
+                   Game::kQueryMainMenuScreen, Game::kQueryRestartScreen, Game::kOptionsScreen,
+                   Game::kRulesScreen, Game::kComicsFinalScreen, Game::kTutorialCompleteScreen},
        .optionalScreens = {Game::kShopScreen, Game::kGameVipScreen}});
   RegisterObjectClass<Map>(
-      Map::kTypeName,
-      {.screens = {Map::kDefaultLevelScreen, Map::kReplayScreen, Map::kReplayUpdateScreen, Map::kMyHallScreen,
-                   Map::kSkillsScreen, Map::kComicsIntroScreen, Map::kFinalHistoryScreen, Map::kSelectLevelScreen,
-                   Map::kHighScoresScreen},
-       .optionalScreens = {Map::kHiddenObjectsScreen, Map::kFramesScreen}});
+      Map::kTypeName, {.screens = {Map::kDefaultLevelScreen, Map::kReplayScreen, Map::kReplayUpdateScreen,
+                                   Map::kMyHallScreen, Map::kSkillsScreen, Map::kComicsIntroScreen,
+                                   Map::kFinalHistoryScreen, Map::kSelectLevelScreen, Map::kHighScoresScreen},
+                       .optionalScreens = {Map::kHiddenObjectsScreen, Map::kFramesScreen}});
   RegisterObjectClass<TKalioGameScreenMapNewSalon>(TKalioGameScreenMapNewSalon::kTypeName);
-  RegisterObjectClass<TKalioGameScreenStatistics>(TKalioGameScreenStatistics::kTypeName,
-                                                  {.templates = {TKalioGameScreenStatistics::kResultsTemplate}});
+  RegisterObjectClass<TKalioGameScreenStatistics>(
+      TKalioGameScreenStatistics::kTypeName, {.templates = {TKalioGameScreenStatistics::kResultsTemplate}});
   RegisterObjectClass<TKalioStateScenarioStatistics>(
-      TKalioStateScenarioStatistics::kTypeName, {.templates = {TKalioStateScenarioStatistics::kRevealTemplate}});
+      TKalioStateScenarioStatistics::kTypeName,
+      {.templates = {TKalioStateScenarioStatistics::kRevealTemplate}});
   RegisterObjectClass<TKalioStateScenarioStatisticsEfficiency>(
       TKalioStateScenarioStatisticsEfficiency::kTypeName,
       {.templates = {TKalioStateScenarioStatistics::kRevealTemplate}});
@@ -55,8 +55,9 @@ void RegisterGameClasses() {
   RegisterShellClasses();
   RegisterDefsClasses();
   RegisterObjectClass<TKalioGameScreenMain>(
-      "KalioGameScreenMain", {.screens = {TKalioGameScreenMain::kNewUserScreen, TKalioGameScreenMain::kMapScreen,
-                                          TKalioGameScreenMain::kHighScoresScreen}});
+      "KalioGameScreenMain",
+      {.screens = {TKalioGameScreenMain::kNewUserScreen, TKalioGameScreenMain::kMapScreen,
+                   TKalioGameScreenMain::kHighScoresScreen}});
   RegisterStationClasses();
   RegisterClientClasses();
   RegisterBoardClasses();

@@ -118,7 +118,8 @@ bool TAutoPlayer::ClickWidget(TEngine& engine, IWidgetOwner* window, const std::
     if (!w->IsVisible()) return false;
   const TRect r = widget->GetRect();
   const TPoint origin = widget->ScreenToParent(TPoint{0, 0});
-  const TPoint p = engine.GameToClient(TPoint{(r.left + r.right) / 2 - origin.x, (r.top + r.bottom) / 2 - origin.y});
+  const TPoint p =
+      engine.GameToClient(TPoint{(r.left + r.right) / 2 - origin.x, (r.top + r.bottom) / 2 - origin.y});
   Post(platform::ClickMessages(p.x, p.y, 0));
   return true;
 }
@@ -193,26 +194,30 @@ void TAutoPlayer::Navigate(TEngine& engine, uint32_t now) {
     if (!ClickWidget(engine, window, "window:/button_play")) return Fail(engine, "no button_play on " + name);
   } else if (dynamic_cast<TKalioGameScreenMap*>(screen)) {
     const std::string button = done ? "window:/button_menu" : "window:/button_start";
-    if (!ClickFirst(engine, window, {button, done ? "window:/buttons/button_menu" : "window:/buttons/button_start"}))
+    if (!ClickFirst(engine, window,
+                    {button, done ? "window:/buttons/button_menu" : "window:/buttons/button_start"}))
       return Fail(engine, "no " + button.substr(8) + " on " + name);
   } else if (dynamic_cast<TKalioGameScreenStatistics*>(screen)) {
-    if (!ClickFirst(engine, window, {"window:/button_next", "window:/button_continue", "window:/button_ok",
-                                     "window:/button_close", "window:/button_map"}))
+    if (!ClickFirst(engine, window,
+                    {"window:/button_next", "window:/button_continue", "window:/button_ok",
+                     "window:/button_close", "window:/button_map"}))
       return Fail(engine, "no button to go on from " + name);
   } else if (dynamic_cast<TKalioGameScreenGame*>(screen)) {
     // A day that is not being played: it starts or ends by itself; after
     // the last day the pause menu leads out.
     acted = done && ClickFirst(engine, window, {"window:/button_menu", "window:/button_pause"});
   } else if (name == TKalioGameScreenGame::kMiniMenuScreen) {
-    acted = ClickFirst(engine, window,
-                       {done ? "window:/button_main_menu" : "window:/button_unpause", "window:/button_close"});
+    acted =
+        ClickFirst(engine, window,
+                   {done ? "window:/button_main_menu" : "window:/button_unpause", "window:/button_close"});
   } else if (name == TKalioGameScreenGame::kQueryMainMenuScreen) {
     acted = ClickFirst(engine, window, {done ? "window:/button_yes" : "window:/button_no"});
   } else {
     // Any other dialog: the way it is closed.
-    acted = ClickFirst(engine, window,
-                       {"window:/button_close", "window:/button_ok", "window:/button_continue", "window:/button_next",
-                        "window:/button_exit", "window:/button_cancel", "window:/button_no"});
+    acted = ClickFirst(
+        engine, window,
+        {"window:/button_close", "window:/button_ok", "window:/button_continue", "window:/button_next",
+         "window:/button_exit", "window:/button_cancel", "window:/button_no"});
   }
   if (acted) {
     actedOn_ = name;
@@ -234,7 +239,8 @@ void TAutoPlayer::Pump(TEngine& engine, uint32_t now) {
   Ref<ILevelBoard> board = TopBoard(engine);
   if (board) Track(board.get());
   const int state = board ? board->GetGameState() : ILevelBoard::kStateNone;
-  if (!board || played_ >= days_ || (state != ILevelBoard::kStatePlaying && state != ILevelBoard::kStateClosing)) {
+  if (!board || played_ >= days_ ||
+      (state != ILevelBoard::kStatePlaying && state != ILevelBoard::kStateClosing)) {
     Navigate(engine, now);
     return;
   }

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "engine/engine_routines.h"
-#include "platform/input_script.h"
 #include "game/game_interfaces.h"
+#include "platform/input_script.h"
 
 namespace kalio {
 

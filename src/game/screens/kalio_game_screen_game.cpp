@@ -86,8 +86,9 @@ void TKalioGameScreenGame::StartLevel(bool forced) {
              LogLevel::Warning);
   }
   Ref<IUserProfile> profile = Profile();
-  const bool tutorial = profile && level_ == 1 && !replay_ &&
-                        profile->GetParams()->GetParamValue("showing_tutorial", Value("no")).AsString() == "no";
+  const bool tutorial =
+      profile && level_ == 1 && !replay_ &&
+      profile->GetParams()->GetParamValue("showing_tutorial", Value("no")).AsString() == "no";
   if (Ref<ILevelBoard> board = Board())
     board->StartLevel(level_, replay_, tutorial);
   else
@@ -127,7 +128,8 @@ void TKalioGameScreenGame::OnEvent(IWidget* sender, int code, const IParamCollec
     case kEventLevelFailed: {
       Ref<TParamCollection> failed = NewParamCollection();
       for (int i = 0; params && i < params->Count(); ++i)
-        if (Ref<IParam> param = params->GetItem(Value(i))) failed->SetParam(param->GetName(), param->GetValue());
+        if (Ref<IParam> param = params->GetItem(Value(i)))
+          failed->SetParam(param->GetName(), param->GetValue());
       failed->SetParam("Replay", Value(replay_ ? "yes" : "no"));
       if (!ShowChild(kLevelFailedScreen, failed.get())) LeaveLevel("");
       return;

@@ -17,7 +17,8 @@ bool TKalioGameScreenHints::ShowHint(IParamCollection* params) {
   if (wanted.IsUnassigned() || !wanted.AsBool(false)) return false;
   const std::string name = params->GetParamValue("hint", Value("")).AsString();
   auto* hints = dynamic_cast<TPersistCollection*>(owner_->GetParam(kHintsParam).AsObject().get());
-  Ref<IParamsPropertyObject> hint = hints ? Supports<IParamsPropertyObject>(hints->GetItem(Value(name))) : nullptr;
+  Ref<IParamsPropertyObject> hint =
+      hints ? Supports<IParamsPropertyObject>(hints->GetItem(Value(name))) : nullptr;
   if (!hint) return false;
   Ref<IParamCollection> def = hint->GetParams();
   Ref<IGameBoardControl> board = HintBoard();

@@ -378,7 +378,8 @@ void TKalioGameScreenMap::StartLevel(int level, bool replay) {
     return;
   }
   Ref<ILevelDefRef> ref = LevelRef(level);
-  const std::string screen = ref && !ref->GetScreenName().empty() ? ref->GetScreenName() : kDefaultLevelScreen;
+  const std::string screen =
+      ref && !ref->GetScreenName().empty() ? ref->GetScreenName() : kDefaultLevelScreen;
   Ref<TParamCollection> params = NewParamCollection();
   params->SetParam("Level", Value(level));
   params->SetParam("Replay", Value(replay));
@@ -450,11 +451,10 @@ void TKalioGameScreenMap::ApplyResults(const IParamCollection* params) {
 void TKalioGameScreenMap::OnChildClosed(const std::string& name, const IParamCollection* params) {
   TGameScreen::OnChildClosed(name, params);
   RefreshMyHallButton();
-  const bool levelScreen = name == kDefaultLevelScreen || name == kHiddenObjectsScreen ||
-                           [&] {
-                             Ref<ILevelDefRef> ref = LevelRef(IntParam(params, "level", 0));
-                             return ref && ref->GetScreenName() == name;
-                           }();
+  const bool levelScreen = name == kDefaultLevelScreen || name == kHiddenObjectsScreen || [&] {
+    Ref<ILevelDefRef> ref = LevelRef(IntParam(params, "level", 0));
+    return ref && ref->GetScreenName() == name;
+  }();
   if (levelScreen) {
     if (!params) {
       CloseSelf(nullptr);

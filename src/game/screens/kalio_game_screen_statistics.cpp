@@ -160,7 +160,8 @@ void TKalioStateScenarioStatistics::Start(const IParamCollection* r) {
   ShowCounts();
   if (Ref<IWidget> w = FindWidget("window:/button_map")) w->SetVisible(goal_ > earned_);
   if (Ref<IWidget> w = FindWidget("window:/button_restart")) w->SetVisible(expert_ > earned_);
-  if (Ref<IWidget> w = FindWidget("window:/label")) w->SetPropertyValue("state", Value(goal_ > earned_ ? 1 : 0));
+  if (Ref<IWidget> w = FindWidget("window:/label"))
+    w->SetPropertyValue("state", Value(goal_ > earned_ ? 1 : 0));
   for (const char* medal : {"window:/stat_medal_expert", "window:/stat_medal"})
     if (Ref<IWidget> w = FindWidget(medal)) w->SetVisible(false);
 }

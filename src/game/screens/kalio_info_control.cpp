@@ -121,7 +121,8 @@ void TKalioInfoControl::ShowMoney(int value, bool animate) {
   Ref<IWidget> coins = GetChild("coins");
   TWidgetCollection* row = coins ? coins->GetChildren() : nullptr;
   if (!row) return;
-  const int count = static_cast<int>(coins->GetPropertyValueDef("coins", Value(kDefaultCoins)).AsInt(kDefaultCoins));
+  const int count =
+      static_cast<int>(coins->GetPropertyValueDef("coins", Value(kDefaultCoins)).AsInt(kDefaultCoins));
   const int perExpert = static_cast<int>(
       coins->GetPropertyValueDef("expert_coins", Value(kDefaultExpertCoins)).AsInt(kDefaultExpertCoins));
   const int filled = FilledCoins(value, perExpert, expert_);
@@ -138,8 +139,7 @@ void TKalioInfoControl::ShowHearts(int value, bool animate) {
 
 void TKalioInfoControl::ShowTimeOver() {
   if (Ref<IWidget> hand = Sibling("clock/clock_hand"))
-    hand->SetPropertyValue("angle",
-                           hand->GetPropertyValueDef("endangle", Value(kDefaultEndAngle)));
+    hand->SetPropertyValue("angle", hand->GetPropertyValueDef("endangle", Value(kDefaultEndAngle)));
   if (Ref<IWidget> closed = Sibling("clock/closed")) {
     closed->SetVisible(true);
     closed->Restart();

@@ -164,7 +164,8 @@ TEST(EfficiencyTest, TheCountRisesToAPeakAndSettlesOnTheEfficiency) {
     int good, normal, bad;
     int e, p;
   };
-  const Case cases[] = {{2, 1, 0, 83, 91}, {0, 0, 0, 50, 75}, {0, 0, 3, 0, 50}, {4, 0, 0, 100, 94}, {1, 0, 1, 50, 75}};
+  const Case cases[] = {
+      {2, 1, 0, 83, 91}, {0, 0, 0, 50, 75}, {0, 0, 3, 0, 50}, {4, 0, 0, 100, 94}, {1, 0, 1, 50, 75}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.good) + "/" + std::to_string(c.normal) + "/" + std::to_string(c.bad));
     EXPECT_EQ(Eff::Efficiency(c.good, c.normal, c.bad), c.e);

@@ -121,7 +121,8 @@ TEST_F(LevelScreenTest, TheLastDayShowsTheFinalComicsOncePerPlayer) {
     }
     EXPECT_EQ(Top(), "GS_Opener");
     const std::string closed = Opener()->closed.back();
-    EXPECT_NE(closed.find("GS_Game:Level=72,Replay=" + std::string(c.replay ? "yes" : "no")), std::string::npos)
+    EXPECT_NE(closed.find("GS_Game:Level=72,Replay=" + std::string(c.replay ? "yes" : "no")),
+              std::string::npos)
         << closed;
     EXPECT_NE(closed.find("widgetname=button_next"), std::string::npos) << closed;
   }
@@ -145,8 +146,7 @@ TEST_F(LevelScreenTest, LosingTheFocusPausesIntoTheMenuOnlyWhenTheLevelIsOnTop) 
 TEST_F(LevelScreenTest, HintsShowByTheirRules) {
   OpenLevel(3);
   auto ask = [&](const std::string& hint) {
-    Ref<IParamCollection> params =
-        ParamsFromString("\\hint=" + hint + "\\hint_left=40\\hint_top=60");
+    Ref<IParamCollection> params = ParamsFromString("\\hint=" + hint + "\\hint_left=40\\hint_top=60");
     Level()->OnEvent(nullptr, ILevelBoard::kEventHint, params.get());
     return params->GetParamValue("show_hint", Value(false)).AsBool(false);
   };
@@ -156,8 +156,8 @@ TEST_F(LevelScreenTest, HintsShowByTheirRules) {
   };
   // "hint_once" once per player, "hint_late" from level 10, a hint without
   // a state and an unknown one never.
-  const Case cases[] = {{"hint_once", true},   {"hint_once", false},     {"hint_always", true},
-                        {"hint_always", true}, {"hint_late", false},     {"hint_nostate", false},
+  const Case cases[] = {{"hint_once", true},    {"hint_once", false}, {"hint_always", true},
+                        {"hint_always", true},  {"hint_late", false}, {"hint_nostate", false},
                         {"hint_unknown", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hint);

@@ -39,8 +39,9 @@ class MapScreenTest : public ScreensTest {
       Map()->OnChildClosed("GS_Game", results.get());
   }
   int LevelWidgetState(int level) {
-    return static_cast<int>(
-        Widget("GS_Map", "map/levels/button_level" + std::to_string(level))->GetPropertyValue("state").AsInt(-9));
+    return static_cast<int>(Widget("GS_Map", "map/levels/button_level" + std::to_string(level))
+                                ->GetPropertyValue("state")
+                                .AsInt(-9));
   }
 };
 
@@ -123,7 +124,8 @@ TEST_F(MapScreenTest, LevelsFrom73NeverOpenALevelScreen) {
     bool replay;
     const char* opened;
   };
-  const Case cases[] = {{73, false, "GS_FinalHistory"}, {73, false, "GS_SelectLevel"}, {74, true, "GS_SelectLevel"}};
+  const Case cases[] = {
+      {73, false, "GS_FinalHistory"}, {73, false, "GS_SelectLevel"}, {74, true, "GS_SelectLevel"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
     Map()->StartLevel(c.level, c.replay);
@@ -145,7 +147,7 @@ TEST_F(MapScreenTest, AWideScreenShowsTheWholeMapWithoutScrollButtons) {
   // The map is 340 px wider than the game area: from 0 (its left end
   // shown) to -340; a screen 200 px wider on each side fits it all.
   const Case cases[] = {{200, 50, -170, false, false}, {170, -50, -170, false, false},
-                        {0, 500, 0, false, true},       {0, -50, -50, true, true},
+                        {0, 500, 0, false, true},      {0, -50, -50, true, true},
                         {0, -500, -340, true, false},  {100, -500, -240, true, false}};
   IWidget* map = Widget("GS_Map", "map").get();
   for (const Case& c : cases) {

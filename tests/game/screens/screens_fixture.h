@@ -62,8 +62,8 @@ inline std::string Screens() {
       <hint name="hint_late"><properties>)" +
                       Param("state", "1") + Param("level_min", "10") + R"(</properties></hint>
       <hint name="hint_nostate"/></hints>)";
-  std::string screens = R"(<gamescreen type="KalioGameScreenMain" name="GS_Main"><window/><levels>)" + levels +
-                        "</levels>" + hints + R"(</gamescreen>
+  std::string screens = R"(<gamescreen type="KalioGameScreenMain" name="GS_Main"><window/><levels>)" +
+                        levels + "</levels>" + hints + R"(</gamescreen>
     <gamescreen type="KalioGameScreenMap" name="GS_Map"><window><widgets>
       <widget type="group_widget" name="map" visible="yes" width="1364" height="768"
           extraparams="\MaxShiftLeft=170"><widgets>
@@ -83,10 +83,11 @@ inline std::string Screens() {
     </widgets></window></gamescreen>
     <gamescreen type="TestOpenerScreen" name="GS_GameHiddenObjects"><window/></gamescreen>)";
   for (const char* name :
-       {"GS_Replay", "GS_ReplayUpdate", "GS_MyHall", "GS_Skills", "GS_ComicsIntro", "GS_FinalHistory",
-        "GS_SelectLevel", "GS_HighScores", "GS_Shop", "GS_Statistics", "GS_LevelFailed", "GS_LevelInfo",
-        "GS_UserCustoms", "GS_HistoryEvent", "GS_MiniMenu", "GS_QueryMainMenu", "GS_Options", "GS_Tutorial",
-        "GS_ComicsFinal", "GS_TutorialComplete", "GS_NewUser"})
+       {"GS_Replay",        "GS_ReplayUpdate", "GS_MyHall",      "GS_Skills",       "GS_ComicsIntro",
+        "GS_FinalHistory",  "GS_SelectLevel",  "GS_HighScores",  "GS_Shop",         "GS_Statistics",
+        "GS_LevelFailed",   "GS_LevelInfo",    "GS_UserCustoms", "GS_HistoryEvent", "GS_MiniMenu",
+        "GS_QueryMainMenu", "GS_Options",      "GS_Tutorial",    "GS_ComicsFinal",  "GS_TutorialComplete",
+        "GS_NewUser"})
     screens += PlainScreen(name);
   return screens;
 }
