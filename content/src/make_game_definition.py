@@ -437,7 +437,8 @@ def statistics():
         W("group_widget", "minigames", [
             text("caption_efficiency", "font_small", 0, 0, 260, 30, "%stat_efficiency%", align="left",
                  color=GOLD),
-            text("efficiency", "font_small", 260, 0, 160, 30, "", align="right", color=PLUM),
+            text("efficiency", "font_small", 260, 0, 160, 30, "", align="right", color=PLUM,
+                 extraparams="\\Eff=-1"),
         ], anchor_left=40, anchor_top=318, visible="no"),
         text("stat_medal", "font_welcome", 40, 360, 540, 40, "%stat_medal%", color=BERRY, visible="no"),
         text("stat_medal_expert", "font_welcome", 40, 360, 540, 40, "%stat_medal_expert%", color=BERRY,

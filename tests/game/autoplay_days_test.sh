@@ -9,6 +9,7 @@
 set -euo pipefail
 kalio="$1"
 game="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -16,6 +17,7 @@ play() {  # play NAME: one run in a fresh copy with an empty preferences folder
   local run="$work/$1"
   mkdir -p "$run/prefs"
   cp -r "$game" "$run/app"
+  mkdir -p "$run/app/data/fonts" && python3 "$here/make_test_font.py" "$run/app"
   "$kalio" --headless --prefdir "$run/prefs" --seed 7 --autoplay 3 --datadir "$run/app" 2>"$run/err" ||
     { echo "run $1 failed:"; cat "$run/err"; grep Autoplay "$run/app/log.txt" | tail -20; exit 1; }
 }
@@ -30,7 +32,7 @@ done
 grep -q "Autoplay: 3 days played; back on the main menu" "$log" || { echo "never back on the main menu"; exit 1; }
 # The player made at the name prompt, on level 4, with money.
 grep -q 'current_user_profile_name="Bot"' "$users" || { echo "no player Bot:"; cat "$users"; exit 1; }
-grep -q '<param name="level" value="4"/>\|<param name="Level" value="4"/>' "$users" ||
+grep -qi '<param name="level" value="4" */>' "$users" ||
   { echo "not on level 4:"; cat "$users"; exit 1; }
 money="$(grep -o '<param name="money" value="[0-9-]*"' "$users" | grep -o '[0-9-]*"$' | tr -d '"')"
 [ -n "$money" ] && [ "$money" -gt 0 ] || { echo "no money: '$money'"; cat "$users"; exit 1; }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The loop a player repeats, end to end on the small test game: the main
-# menu, the map with level 1 to play, the day played by the built-in
+# The loop a player repeats, end to end on the small test game: the name
+# prompt, the main menu, the map with level 1 to play, the day played by the built-in
 # player, the statistics screen, the map with level 2 open, and so on for
 # three days, then back to the main menu. What the statistics screens
 # showed is what the player file keeps: each level's best total, the money
@@ -8,10 +8,12 @@
 set -euo pipefail
 kalio="$1"
 game="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/prefs"
 cp -r "$game" "$work/app"
+mkdir -p "$work/app/data/fonts" && python3 "$here/make_test_font.py" "$work/app"
 "$kalio" --headless --prefdir "$work/prefs" --seed 11 --autoplay 3 --datadir "$work/app" 2>"$work/err" ||
   { echo "the run failed:"; cat "$work/err"; grep Autoplay "$work/app/log.txt" | tail -20; exit 1; }
 log="$work/app/log.txt"
@@ -19,7 +21,8 @@ users="$work/prefs/users.dat"
 
 # The screens the player came to, in order, each once in a row.
 seen="$(grep -o 'Autoplay: on .*' "$log" | sed 's/^Autoplay: on //' | grep -v '^GS_Game$' | uniq)"
-expected="GS_Main
+expected="GS_NewUser
+GS_Main
 GS_Map: level 1 to play
 GS_Statistics: level 1, *
 GS_Map: level 2 to play
@@ -32,7 +35,7 @@ paste -d'|' <(printf '%s\n' "$expected") <(printf '%s\n' "$seen") | while IFS='|
   # shellcheck disable=SC2053
   [[ "$got" == $want ]] || { echo "expected '$want', saw '$got'; all seen:"; printf '%s\n' "$seen"; exit 1; }
 done
-[ "$(printf '%s\n' "$seen" | wc -l)" -eq 9 ] || { echo "screens seen:"; printf '%s\n' "$seen"; exit 1; }
+[ "$(printf '%s\n' "$seen" | wc -l)" -eq 10 ] || { echo "screens seen:"; printf '%s\n' "$seen"; exit 1; }
 
 param() {  # param NAME: the player's value
   grep -o "<param name=\"$1\" value=\"[^\"]*\"" "$users" | sed 's/.*value="//; s/"$//'

@@ -166,7 +166,8 @@ void TAutoPlayer::Navigate(TEngine& engine, uint32_t now) {
   // Screens take no clicks at first; one acted on is given time to answer.
   if (screen && (screen->IsShowPending() || screen->SinceShown() < kSettleMs)) return;
   if (name == actedOn_ && now - actedAt_ < kRetryMs) return;
-  if (now - topSince_ > kStuckMs) return Fail(engine, "no way on from " + name);
+  if (now - topSince_ > kStuckMs)
+    return Fail(engine, "no way on from " + name + " in " + std::to_string((now - topSince_) / 1000) + " s");
   IWidgetOwner* window = top->GetWindowOwner();
   const bool done = played_ >= days_;
   if (name != described_) {
@@ -180,6 +181,8 @@ void TAutoPlayer::Navigate(TEngine& engine, uint32_t now) {
   } else if (dynamic_cast<TGameScreenSplash*>(screen)) {
     acted = ClickWidget(engine, window, "window:/button_play");  // still loading otherwise
   } else if (dynamic_cast<TGameScreenNewUser*>(screen)) {
+    // Into the name box first, as a person would.
+    ClickWidget(engine, window, "window:/edit_name");
     Post(platform::TypeMessages(kPlayerName));
     platform::KeyChord enter;
     platform::ParseKeyChord("Enter", enter);

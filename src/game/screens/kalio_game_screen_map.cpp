@@ -387,9 +387,11 @@ void TKalioGameScreenMap::StartLevel(int level, bool replay) {
     WriteLog("TKalioGameScreenMap.StartLevel: " + screen + " cannot be shown", LogLevel::Warning);
 }
 
+// A level the game has no reference for (past the last one it ships) is
+// not started: the map shows the player where they stand.
 void TKalioGameScreenMap::NextLevel() {
   Ref<ILevelDefRef> ref = LevelRef(currentLevel_);
-  if (ref && ref->GetShowMap())
+  if (!ref || ref->GetShowMap())
     RefreshStates();
   else
     StartLevel(currentLevel_, false);

@@ -54,10 +54,11 @@ std::string PanelScreens() {
       <widget type="text_widget" name="client_lost" visible="yes" resourcename="font" width="100" height="20"/>
       <widget type="group_widget" name="combos" visible="yes"/>
       <widget type="group_widget" name="minigames" visible="no"><widgets>
-        <widget type="group_widget" name="stat_column0" visible="no"/>
-        <widget type="group_widget" name="stat_column1" visible="no"/>
-        <widget type="group_widget" name="stat_column2" visible="yes"/></widgets></widget>
-      <widget type="text_widget" name="efficiency" visible="yes" resourcename="font" width="100" height="20"/>)" +
+        <widget type="group_widget" name="stat_column0" visible="no" extraparams="\state=-1"/>
+        <widget type="group_widget" name="stat_column1" visible="no" extraparams="\state=-1"/>
+        <widget type="group_widget" name="stat_column2" visible="yes" extraparams="\state=-1"/></widgets></widget>
+      <widget type="text_widget" name="efficiency" visible="yes" resourcename="font" width="100" height="20"
+          extraparams="\Eff=-1"/>)" +
          testing_support::ButtonXml("button_map", 0) + testing_support::ButtonXml("button_restart", 40) +
          testing_support::ButtonXml("button_next", 80) + "</widgets></window></gamescreen>";
 }
@@ -212,8 +213,8 @@ TEST_F(PanelTest, TheStatisticsScreenCountsABonusDayAndClosesWithTheWidgetClicke
   Ref<IWidget> next = Widget("GS_Stats", "button_next");
   Click(next);
   Frames(1);
-  EXPECT_EQ(Top(), "GS_Opener");
-  EXPECT_EQ(Opener()->closed.back(), "GS_Stats:widgetname=button_next");
+  EXPECT_EQ(Top(), "GS_Below");
+  EXPECT_EQ(Below()->closed.back(), "GS_Stats:widgetname=button_next");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "framework/hier_storage.h"
 #include "game/defs/groups_storage.h"
 #include "screens_fixture.h"
@@ -98,8 +100,8 @@ TEST_F(LevelScreenTest, TheMenusRestartRestartsAtOnceWithoutAQuestionScreen) {
   Level()->OnChildClosed("GS_MiniMenu", ParamsFromString("\\Button=button_main_menu").get());
   EXPECT_EQ(Top(), "GS_QueryMainMenu");
   CloseTop("\\Button=button_yes");
-  EXPECT_EQ(Top(), "GS_Opener");
-  EXPECT_EQ(Opener()->closed.back(), "GS_Game:-");
+  EXPECT_EQ(Top(), "GS_Below");
+  EXPECT_EQ(Below()->closed.back(), "GS_Game:-");
 }
 
 TEST_F(LevelScreenTest, TheLastDayShowsTheFinalComicsOncePerPlayer) {
@@ -119,8 +121,8 @@ TEST_F(LevelScreenTest, TheLastDayShowsTheFinalComicsOncePerPlayer) {
       ASSERT_EQ(Top(), "GS_ComicsFinal");
       CloseTop();
     }
-    EXPECT_EQ(Top(), "GS_Opener");
-    const std::string closed = Opener()->closed.back();
+    EXPECT_EQ(Top(), "GS_Below");
+    const std::string closed = Below()->closed.back();
     EXPECT_NE(closed.find("GS_Game:Level=72,Replay=" + std::string(c.replay ? "yes" : "no")),
               std::string::npos)
         << closed;
@@ -140,7 +142,8 @@ TEST_F(LevelScreenTest, LosingTheFocusPausesIntoTheMenuOnlyWhenTheLevelIsOnTop) 
   ASSERT_TRUE(Show("GS_QueryMainMenu"));
   game_->FocusChanged(false);
   EXPECT_EQ(Top(), "GS_QueryMainMenu");
-  EXPECT_EQ(Stack().size(), 3u);
+  const std::vector<std::string> stack = Stack();
+  EXPECT_EQ(std::count(stack.begin(), stack.end(), "GS_MiniMenu"), 0);
 }
 
 TEST_F(LevelScreenTest, HintsShowByTheirRules) {

@@ -81,7 +81,8 @@ inline std::string Screens() {
       <widget type="GameBoardControlGame" name="gameboard" visible="yes" enabled="yes" mousestop="yes"
           width="1024" height="768" process_mouse_type="self_by_pos"/>
     </widgets></window></gamescreen>
-    <gamescreen type="TestOpenerScreen" name="GS_GameHiddenObjects"><window/></gamescreen>)";
+    <gamescreen type="TestOpenerScreen" name="GS_GameHiddenObjects"><window/></gamescreen>
+    <gamescreen type="TestOpenerScreen" name="GS_Below"><window/></gamescreen>)";
   for (const char* name :
        {"GS_Replay",        "GS_ReplayUpdate", "GS_MyHall",      "GS_Skills",       "GS_ComicsIntro",
         "GS_FinalHistory",  "GS_SelectLevel",  "GS_HighScores",  "GS_Shop",         "GS_Statistics",
@@ -103,7 +104,10 @@ class ScreensTest : public testing_support::ScreenTest {
     SetProfile("showing_comics_intro", "yes");
     SetProfile("ShowingMyHall", "yes");
     SetProfile("showing_tutorial", "yes");
+    // The first update loads the windows and shows the main screen; the
+    // screens under test open over a recorder.
     game_->Update(0);
+    ASSERT_TRUE(Show("GS_Below"));
   }
 
   virtual std::string ExtraScreens() { return ""; }
@@ -125,13 +129,16 @@ class ScreensTest : public testing_support::ScreenTest {
       game_->PostUpdate();
     }
   }
+  testing_support::TOpenerScreen* Below() { return Screen<testing_support::TOpenerScreen>("GS_Below"); }
   TKalioGameScreenMap* Map() { return Screen<TKalioGameScreenMap>("GS_Map"); }
   TKalioGameScreenGame* Level() { return Screen<TKalioGameScreenGame>("GS_Game"); }
-  // How many times the level screen's board was asked to start level n.
+  // How many times the level screen's board was asked to start level n (it
+  // finds no level file).
   static int Starts(const testing_support::LogCapture& log, int level) {
     int n = 0;
     for (const std::string& line : log.messages)
-      n += line.find("LoadLevelDef: level=[" + std::to_string(level) + "]") != std::string::npos;
+      n += line.find("LoadLevelDef: file=[data\\levels\\level" + std::to_string(level) + ".xml]") !=
+           std::string::npos;
     return n;
   }
   // The names of the screens on the stack, bottom first.
