@@ -353,7 +353,7 @@ def map_screen():
     map_group = W("group_widget", "map", [
         W("group_widget", "levels", levels, visible="yes", mousestop="yes"),
         image("personage", "img_cursor", 0, 0, 40, 44, z=5),
-    ], width=1024, height=768, visible="yes", mousestop="yes", extraparams="\\MaxShiftLeft=0")
+    ], visible="yes", mousestop="yes", extraparams="\\MaxShiftLeft=0")
     kids = [
         image("background", "img_main_background", 0, 0, 1024, 768),
         text("title", "font_title", 312, 40, 400, 54, "%title_map%"),
@@ -388,7 +388,7 @@ def level_screen():
         image("card", "img_panel_small", 0, 0, 300, 180),
         text("message", "font_body", 20, 30, 260, 90, "%hint_text%", color=PLUM, multiline="yes"),
         button("button_close", 60, 120, "%btn_ok%", small=True),
-    ], width=300, height=180, visible="no", mousestop="yes", z=20, extraparams="\\state=-1")
+    ], visible="no", mousestop="yes", z=20, extraparams="\\state=-1")
     kids = [
         image("background", "img_main_background", 0, 0, 1024, 768),
         W("GameBoardControlGame", "gameboard", width=1024, height=768, enabled="yes", visible="yes",
