@@ -6,6 +6,7 @@
 #include "game/defs/defs_classes.h"
 #include "game/kalio_game_screen_main.h"
 #include "game/screens/kalio_game_screen_game.h"
+#include "game/shop/shop_classes.h"
 #include "game/stations/stations_classes.h"
 #include "shell/register_classes.h"
 
@@ -25,6 +26,7 @@ void RegisterGameClasses() {
   RegisterStationClasses();
   RegisterClientClasses();
   RegisterBoardClasses();
+  RegisterShopClasses();
   RegisterObjectClass<TKalioGameScreenGame>(
       TKalioGameScreenGame::kTypeName,
       {.optionalScreens = {TKalioGameScreenGame::kShopScreen, TKalioGameScreenGame::kStatisticsScreen,
