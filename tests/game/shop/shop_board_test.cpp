@@ -29,7 +29,6 @@ TEST_F(ShopTest, APurchaseChangesItemAndMoneyTogetherAndSavesThemOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("money " + std::to_string(c.money) + ", bought " + std::to_string(c.bought));
-    if (game_) game_->Done();
     StartShopGame({{"station_types", "dresser", "1", c.bought}}, c.money);
     Profiles()->SaveUserProfiles(engine_.get());
     OpenShop();
@@ -49,8 +48,7 @@ TEST_F(ShopTest, APurchaseChangesItemAndMoneyTogetherAndSavesThemOnce) {
     TShopItemWidget* now = ShopItem("station_typesdresser1");
     ASSERT_TRUE(now);
     EXPECT_EQ(now->UpgradeLevel(), c.levelAfter);
-    game_->Done();
-    game_.reset();
+    EndGame();
   }
 }
 
@@ -142,23 +140,23 @@ TEST_F(ShopTest, HoverShowsTheNextLevelsPictureBelowTheMaximum) {
 }
 
 TEST_F(ShopTest, HoverFollowsThePointerAndShowsTheDescription) {
-  StartShopGame({{"station_types", "dresser", "1", 1}}, 100);
+  StartShopGame({{"station_types", "dresser", "1", 1}}, 100000);
   OpenShop();
   TShopItemWidget* item = ShopItem("station_typesdresser1");
   const TPoint middle = Middle(item);
   engine_->cursor = middle;
-  game_->Update(10);
+  Frame();
   EXPECT_EQ(board_->GetHovered().get(), item);
   EXPECT_TRUE(item->MouseOver());
   IWidget* window = Widget("GS_Shop", "DescriptionWindow").get();
   EXPECT_TRUE(window->IsVisible());
-  EXPECT_EQ(window->GetPropertyValue("TitleText/text_utf8").AsString(), "%title_station_types_dresser%");
-  EXPECT_EQ(window->GetPropertyValue("DescriptionText/text_utf8").AsString(),
+  EXPECT_EQ(window->GetPropertyValue("TitleText/text_original").AsString(), "%title_station_types_dresser%");
+  EXPECT_EQ(window->GetPropertyValue("DescriptionText/text_original").AsString(),
             "%description_station_types_dresser_1%");
   // Right of the item, centred on it.
   EXPECT_EQ(RoundHalfEven(window->GetAnchorLeft()), item->GetRect().right);
   engine_->cursor = TPoint{5, 590};
-  game_->Update(10);
+  Frame();
   EXPECT_FALSE(board_->GetHovered());
   EXPECT_FALSE(item->MouseOver());
   EXPECT_FALSE(window->IsVisible());
@@ -204,7 +202,6 @@ TEST_F(ShopTest, SpeedMedalsOwnedAvailableAndLocked) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("medal 2 from level " + c.medal2Level);
-    if (game_) game_->Done();
     StartShopGame({}, 100000, "", c.medal2Level);
     Profile()->GetParams()->SetParam("Skills_level_speed", Value(1));
     OpenShop();
@@ -217,8 +214,7 @@ TEST_F(ShopTest, SpeedMedalsOwnedAvailableAndLocked) {
           << "speed" << i + 1;
     // The owned medal of the player's level tells its hint.
     EXPECT_EQ(medals->FindWidget("speedlevel_info")->GetPropertyValue("text").AsString(), "hint_speed1");
-    game_->Done();
-    game_.reset();
+    EndGame();
   }
 }
 
@@ -311,7 +307,6 @@ TEST_F(ShopTest, CtrlRightClickAddsMoneyOnlyWithTheDebugSetting) {
                         {"<param name=\"DebugLevelShortcuts\" value=\"yes\"/>", 1010}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setting);
-    if (game_) game_->Done();
     StartShopGame({{"station_types", "dresser", "1", 1}}, 10, c.setting);
     OpenShop();
     board_->OnMouseDown(TPoint{790, 590}, platform::MK_CONTROL, 1);
@@ -319,8 +314,7 @@ TEST_F(ShopTest, CtrlRightClickAddsMoneyOnlyWithTheDebugSetting) {
     // A plain right click never adds money.
     board_->OnMouseDown(TPoint{790, 590}, 0, 1);
     EXPECT_EQ(board_->GetMoney(), c.money);
-    game_->Done();
-    game_.reset();
+    EndGame();
   }
 }
 
@@ -333,13 +327,11 @@ TEST_F(ShopTest, TheScreenClosesAtOnceWhenNothingIsAffordable) {
   const Case cases[] = {{249, false}, {250, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.money);
-    if (game_) game_->Done();
     StartShopGame({}, c.money);
     OpenShop();
-    game_->Update(10);
+    Frame();
     EXPECT_EQ(Top() == "GS_Shop", c.stays);
-    game_->Done();
-    game_.reset();
+    EndGame();
   }
 }
 
@@ -351,9 +343,9 @@ TEST_F(ShopTest, ThePurchaseEffectHidesTheItemAndShowsItAgain) {
   IWidget* group = Widget("GS_Shop", "scenario_group").get();
   Ref<IWidget> effect = group->GetChild("buy_station_typesdresser1");
   ASSERT_TRUE(effect);
-  game_->Update(10);
+  Frame();
   EXPECT_FALSE(ShopItem("station_typesdresser1")->IsVisible());
-  for (int i = 0; i < 100 && !effect->IsDead(); ++i) game_->Update(10);
+  for (int i = 0; i < 100 && !effect->IsDead(); ++i) Frame();
   EXPECT_TRUE(effect->IsDead());
   EXPECT_TRUE(ShopItem("station_typesdresser1")->IsVisible());
 }

@@ -97,7 +97,7 @@ inline std::string ShopScreens(const std::string& levelOfSpeedMedal2) {
           <widgetfactories>)" +
          Picture("station_types_dresser_1") + Picture("station_types_dresser_2") +
          Picture("station_types_dresser_3") + Picture("workers_dresser_0") + Picture("workers_dresser_1") +
-         Picture("workers_main_1") + Picture("tools_coffee_0") + Picture("tools_coffee_1") +
+         Picture("workers_main_0") + Picture("tools_coffee_0") + Picture("tools_coffee_1") +
          R"(</widgetfactories></animation_pool>
         <animation_pool name="ShopItemContour"><properties><param name="groupname" value="yes"/><param name="item_type_name" value="yes"/></properties>
           <widgetfactories>)" +
@@ -205,6 +205,19 @@ class ShopTest : public testing_support::ScreenTest {
     Profile()->SetDataStorage(UserStorage(owned));
     Profile()->GetParams()->SetParam("money", Value(money));
     Profile()->GetParams()->SetParam("showing_shoping_time", Value("yes"));
+    // The game's first update loads every window and shows the main screen.
+    game_->Update(0);
+  }
+  // One frame as the engine runs it.
+  void Frame(int ms = 10) {
+    game_->Update(ms);
+    game_->PostUpdate();
+  }
+  // Ends the game (between the rows of a table).
+  void EndGame() {
+    board_.reset();
+    game_->Done();
+    game_.reset();
   }
   // Opens "GS_Shop" on level 2.
   TGameBoardControlShop* OpenShop(const std::string& params = "Level=2") {
