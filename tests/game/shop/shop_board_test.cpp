@@ -350,5 +350,56 @@ TEST_F(ShopTest, ThePurchaseEffectHidesTheItemAndShowsItAgain) {
   EXPECT_TRUE(ShopItem("station_typesdresser1")->IsVisible());
 }
 
+TEST_F(ShopTest, ShopHintsAfterTheOpeningForWhatThePlayerLacks) {
+  struct Case {
+    std::vector<TOwned> owned;
+    std::string level;
+    std::vector<std::string> hints;
+  };
+  const Case cases[] = {
+      // The dresser is below the hint's level 2.
+      {{{"station_types", "dresser", "1", 1}}, "Level=2", {"hint_shop_dresser"}},
+      // No dresser at all.
+      {{}, "Level=2", {"hint_shop_dresser"}},
+      // Every dresser at level 2 or more.
+      {{{"station_types", "dresser", "1", 2}}, "Level=2", {}},
+      // Another level's hint: the coffee machine never bought.
+      {{{"station_types", "dresser", "1", 1}}, "Level=3", {"hint_shop_coffee"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level + " " + std::to_string(c.owned.size()));
+    StartShopGame(c.owned, 100000, "", "1", true);
+    OpenShop(c.level);
+    EXPECT_EQ(board_->GetMode(), IGameBoardControlShop::kModeOpening);
+    // Nothing is sold while the shop opens.
+    EXPECT_FALSE(Widget("GS_Shop", "button_done")->IsEnabled());
+    auto* screen = Screen<TShopTestScreen>("GS_Shop");
+    EXPECT_TRUE(screen->hints.empty());
+    for (int i = 0; i < 40 && board_->GetMode() == IGameBoardControlShop::kModeOpening; ++i) Frame();
+    EXPECT_EQ(board_->GetMode(), IGameBoardControlShop::kModeBrowsing);
+    EXPECT_TRUE(Widget("GS_Shop", "button_done")->IsEnabled());
+    EXPECT_EQ(screen->hints, c.hints);
+    EndGame();
+  }
+}
+
+TEST_F(ShopTest, TheShoppingTimeScreenOpensOncePerPlayer) {
+  StartShopGame({{"station_types", "dresser", "1", 1}}, 100000);
+  Profile()->GetParams()->SetParam("showing_shoping_time", Value("no"));
+  OpenShop();
+  for (int i = 0; i < 10 && Top() == "GS_Shop"; ++i) Frame();
+  EXPECT_EQ(Top(), "GS_ShoppingTime");
+  EXPECT_EQ(Profile()->GetParams()->GetParamValue("showing_shoping_time", Value("")).AsString(), "yes");
+  game_->HideScreen(Screen("GS_ShoppingTime"), nullptr);
+  Frame();
+  Click(Widget("GS_Shop", "button_done"));
+  Frame();
+  EXPECT_NE(Top(), "GS_Shop");
+  // The next visit goes straight to the shop.
+  OpenShop();
+  for (int i = 0; i < 10; ++i) Frame();
+  EXPECT_EQ(Top(), "GS_Shop");
+}
+
 }  // namespace
 }  // namespace kalio::shop_testing

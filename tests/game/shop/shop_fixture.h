@@ -57,7 +57,47 @@ inline std::string Medal(const std::string& name, const std::string& skill, int 
          R"("><widgets><widget type="rect_widget" name="s0" width="20" height="20"/><widget type="rect_widget" name="s1" width="20" height="20"/><widget type="rect_widget" name="s2" width="20" height="20"/><widget type="rect_widget" name="s3" width="20" height="20"/></widgets></widget>)";
 }
 
-inline std::string ShopScreens(const std::string& levelOfSpeedMedal2) {
+// The shop screen, recording the hints its board asks it to show.
+class TShopTestScreen : public TKalioGameScreenShop {
+ public:
+  void OnEvent(IWidget* sender, int code, const IParamCollection* params) override {
+    TKalioGameScreenShop::OnEvent(sender, code, params);
+    if (code == TGameBoardControlShop::kEventHint && params)
+      hints.push_back(params->GetParamValue("hint", Value("")).AsString());
+  }
+  std::vector<std::string> hints;
+};
+
+// The shop's hints: the dresser's next levels on level 2, the coffee
+// machine on level 3.
+class TShopTestHints : public TStaticCreationPersistItemCollection {
+ public:
+  void Create() override {
+    TStaticCreationPersistItemCollection::Create();
+    storageTag_ = "hints";
+    itemTag_ = "hint";
+    SetItemClass<TParamsPropertyObject>();
+  }
+
+ protected:
+  void AddItem(const Ref<TAbstractObject>& item) override { AddItemByName(item); }
+};
+
+inline const char* kShopHintsXml = R"(<hints>
+  <hint name="hint_shop_dresser"><properties><param name="level" value="2"/><param name="group" value="station_types"/>
+    <param name="item_type" value="dresser"/><param name="upgrade_level" value="2"/></properties></hint>
+  <hint name="hint_shop_coffee"><properties><param name="level" value="3"/><param name="group" value="tools"/>
+    <param name="item_type" value="coffee"/><param name="upgrade_level" value="1"/></properties></hint>
+  <hint name="hint_dresser"><properties><param name="level" value="2"/><param name="group" value="station_types"/>
+    <param name="item_type" value="dresser"/><param name="upgrade_level" value="9"/></properties></hint>
+</hints>)";
+
+inline void RegisterShopTestClasses() {
+  if (TClassesRegistry::Instance().Find("ShopTestScreen")) return;
+  RegisterObjectClass<TShopTestScreen>("ShopTestScreen");
+}
+
+inline std::string ShopScreens(const std::string& levelOfSpeedMedal2, bool openEffect) {
   const std::string button = R"(" visible="yes" enabled="yes" mousestop="yes" width="20" height="10"/>)";
   return R"(<gamescreen type="KalioGameScreenMain" name="GS_Main"><window/><levels>
       <level name="2"><properties><param name="filename" value="data\levels\level2.xml"/></properties></level>
@@ -78,8 +118,14 @@ inline std::string ShopScreens(const std::string& levelOfSpeedMedal2) {
          Item("1", 1, 400, 300) + R"(</item_type></group></locations></salon_def></salons>
     <station_types><station_type name="dresser"><properties><param name="z" value="5"/></properties></station_type>
       <station_type name="bath"/><station_type name="coffee"/></station_types></gamescreen>
-  <gamescreen type="KalioGameScreenShop" name="GS_Shop"><window><widgets>
-    <widget type="group_widget" name="scenario_group" visible="yes"><widgetfactories>
+  <gamescreen type="GameScreen" name="GS_ShoppingTime"><window/></gamescreen>
+  <gamescreen type="ShopTestScreen" name="GS_Shop"><window><widgets>
+    <widget type="group_widget" name="scenario_group" visible="yes"><widgetfactories>)" +
+         (openEffect ? R"(<widgetfactory type="WidgetFactory" name="open_shop"><widgetstring>
+        <widget type="rect_widget" name="open_shop" visible="yes" width="2" height="2" timetolive="200"/>
+        </widgetstring></widgetfactory>)"
+                     : "") +
+         R"(
       <widgetfactory type="WidgetFactory" name="scenario_shop_buying_complete"><widgetstring>
         <widget type="KalioScenarioShopBuyingComplete" name="buy_%name%" visible="yes" widgetname="%widgetname%">
           <widgets><widget type="rect_widget" name="zoom_effect" visible="no" timetolive="300"><widgets/></widget></widgets>
@@ -198,8 +244,12 @@ class ShopTest : public testing_support::ScreenTest {
   // The game with the player's bought items and money; the shop is not
   // open yet.
   void StartShopGame(const std::vector<TOwned>& owned, int money, const std::string& params = "",
-                     const std::string& speedMedal2Level = "1") {
-    StartGame(ShopScreens(speedMedal2Level), params);
+                     const std::string& speedMedal2Level = "1", bool openEffect = false) {
+    RegisterShopTestClasses();
+    StartGame(ShopScreens(speedMedal2Level, openEffect), params);
+    hints_ = CreateWithParams<TShopTestHints>();
+    LoadObject(hints_.get(), CreateStorageFromUTF8(kShopHintsXml).get());
+    game_->SetParam(kHintsParam, Value(Ref<TAbstractObject>(hints_.get())));
     Profiles()->GetOrCreate("Ann");
     Profiles()->SetCurrent("Ann");
     Profile()->SetDataStorage(UserStorage(owned));
@@ -268,6 +318,7 @@ class ShopTest : public testing_support::ScreenTest {
   }
 
   Ref<TGameBoardControlShop> board_;
+  Ref<TShopTestHints> hints_;
 };
 
 }  // namespace kalio::shop_testing
