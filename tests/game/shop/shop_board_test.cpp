@@ -52,6 +52,22 @@ TEST_F(ShopTest, APurchaseChangesItemAndMoneyTogetherAndSavesThemOnce) {
   }
 }
 
+// A crash while the players' file is written leaves the file as it was:
+// the item and the money of before, never one of them changed alone.
+TEST_F(ShopTest, ACrashWhileSavingLeavesTheOldItemAndMoneyTogether) {
+  StartShopGame({{"station_types", "dresser", "1", 1}}, 2000);
+  Profiles()->SaveUserProfiles(engine_.get());
+  OpenShop();
+  engine_->crashBeforeRename = true;
+  Press(ShopItem("station_typesdresser1"));
+  board_->ConfirmPurchase(true);
+  engine_->crashBeforeRename = false;
+  Ref<IUserProfile> saved = Reloaded()->Get("Ann");
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(SavedLevel(saved.get(), "station_types", "dresser", "1"), 1);
+  EXPECT_EQ(saved->GetParams()->GetParamValue("money", Value(-1)).AsInt(-1), 2000);
+}
+
 TEST_F(ShopTest, TooLittleMoneyShowsTheShortDialogPlaysTheSoundAndBuysNothing) {
   StartShopGame({{"station_types", "dresser", "1", 1}, {"station_types", "dresser", "2", 2}}, 999);
   OpenShop();
