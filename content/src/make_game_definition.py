@@ -359,14 +359,15 @@ def shop():
     # beside it.
     background = W("group_widget", "bg_window", [
         image("card", "img_panel_small", 0, 0, 520, 320),
-        text("text_recommend", "font_small", 40, 2, 440, 28, "%shop_recommended%", color=GOLD, visible="no",
+        text("text_recommend", "font_small", 40, 70, 440, 28, "%shop_recommended%", color=GOLD, visible="no",
              z=1),
     ], visible="yes")
+    # The title on the card's ribbon, as the dialogs have it.
     description = W("group_widget", "DescriptionWindow", [
         background,
-        text("TitleText", "font_welcome", 40, 30, 440, 44, "", color=BERRY, z=1),
-        text("DescriptionText", "font_body", 40, 84, 440, 150, "", color=PLUM, multiline="yes", z=1),
-        text("CostText", "font_welcome", 40, 240, 440, 44, "", color=GOLD, z=1),
+        text("TitleText", "font_title", 80, 14, 360, 54, "", z=1),
+        text("DescriptionText", "font_body", 40, 100, 440, 130, "", color=PLUM, multiline="yes", z=1),
+        text("CostText", "font_welcome", 40, 236, 440, 44, "", color=GOLD, z=1),
     ], visible="no", z=20)
     # The purchase dialog: buy and cancel, or only cancel when the money is
     # short.
