@@ -417,5 +417,56 @@ TEST_F(ShopTest, TheShoppingTimeScreenOpensOncePerPlayer) {
   EXPECT_EQ(Top(), "GS_Shop");
 }
 
+TEST_F(ShopTest, TheDescriptionStaysOnTheBoard) {
+  StartShopGame({{"station_types", "dresser", "1", 1}}, 100000);
+  OpenShop();
+  IWidget* window = Widget("GS_Shop", "DescriptionWindow").get();
+  struct Case {
+    std::string item;
+    bool right;  // right of the item, else left of it (the board ends at 800)
+  };
+  const Case cases[] = {{"station_typesdresser1", true}, {"toolscoffee1", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    TShopItemWidget* item = ShopItem(c.item);
+    ASSERT_TRUE(item);
+    board_->ShowDescription(item, "t", "d");
+    const TRect r = item->GetRect();
+    EXPECT_EQ(RoundHalfEven(window->GetAnchorLeft()), c.right ? r.right : r.left - 100);
+    // Centred on the item: the card is 50 high.
+    EXPECT_EQ(RoundHalfEven(window->GetAnchorTop()), (r.top + r.bottom) / 2 - 25);
+    EXPECT_TRUE(window->IsVisible());
+  }
+}
+
+TEST_F(ShopTest, AMedalIsChosenWithinItsRadiusWhenItCanBeBought) {
+  StartShopGame({}, 100000);
+  Profile()->GetParams()->SetParam("Skills_level_speed", Value(1));
+  OpenShop();
+  Press(board_->GetChild("workersmain1").get());
+  TKalioControlUpgradeSkills* medals = Medals();
+  ASSERT_TRUE(medals->IsVisible());
+  // The medals' centres: charity1 (110, 410); speed1 (110, 460, owned),
+  // speed2 (160, 460, available), speed3 (210, 460, locked); radius 15.
+  struct Case {
+    TPoint point;
+    std::string chosen;
+  };
+  const Case cases[] = {
+      {{160, 460}, "speed2"}, {{170, 465}, "speed2"}, {{176, 460}, ""},
+      {{110, 460}, ""},       {{210, 460}, ""},       {{110, 410}, "charity1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.point.x) + "," + std::to_string(c.point.y));
+    medals->SelectMedal(nullptr);
+    medals->OnMouseDown(c.point, 0, 0);
+    Ref<IWidget> chosen = medals->GetSelectedMedal();
+    EXPECT_EQ(chosen ? chosen->GetName() : "", c.chosen);
+    if (chosen) {
+      EXPECT_EQ(chosen->GetPropertyValue("state").AsInt(-1), IKalioControlUpgradeSkills::kSelected);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kalio::shop_testing

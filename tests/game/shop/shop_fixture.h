@@ -115,7 +115,7 @@ inline std::string ShopScreens(const std::string& levelOfSpeedMedal2, bool openE
         <item_type name="main">)" +
          Item("1", 1, 250, 200) + R"(</item_type></group>
       <group name="tools"><item_type name="coffee">)" +
-         Item("1", 1, 400, 300) + R"(</item_type></group></locations></salon_def></salons>
+         Item("1", 1, 720, 300) + R"(</item_type></group></locations></salon_def></salons>
     <station_types><station_type name="dresser"><properties><param name="z" value="5"/></properties></station_type>
       <station_type name="bath"/><station_type name="coffee"/></station_types></gamescreen>
   <gamescreen type="GameScreen" name="GS_ShoppingTime"><window/></gamescreen>
