@@ -79,7 +79,7 @@ void TGameBoardControlShop::Buy() {
     medals->SetVisible(false);
   } else if (Ref<IGroupsStorage> bought = GetBoughtItems()) {
     Ref<TParamCollection> entry = NewParamCollection();
-    entry->SetParam("name", Value(item->ItemName()));
+    entry->SetName(item->ItemName());
     entry->SetParam("upgrade_level", Value(level));
     bought->AddItem(item->GroupName(), item->ItemTypeName(), entry.get());
   }
