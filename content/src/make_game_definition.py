@@ -496,6 +496,105 @@ def around_the_day():
     return out
 
 
+def shop():
+    """The shop between two levels: the salon of the coming level on the
+    board (its items, prices and pictures come with the salons), the money,
+    the recommendation arrow, the description beside a hovered item, the
+    purchase dialog and the medal board on cards of the menu's kit, and the
+    way back to the level."""
+    board_templates = (
+        '<widgetfactories>\n'
+        ' <widgetfactory type="WidgetFactory" name="shop_item"><widgetstring>\n'
+        '  <widget type="shop_item" name="%name%" visible="yes" anchor_left="%anchor_left%" '
+        'anchor_top="%anchor_top%"/>\n'
+        ' </widgetstring></widgetfactory>\n'
+        ' <widgetfactory type="WidgetFactory" name="cost_text"><widgetstring>\n'
+        f'  <widget type="text_widget" name="CostText" visible="yes" resourcename="font_small" anchor_left="-10" '
+        f'anchor_top="-34" width="120" height="30" text="%cost%" drawmode="fillcolor" fillcolor="{GOLD}"/>\n'
+        ' </widgetstring></widgetfactory>\n'
+        '</widgetfactories>\n'
+        '<shop_items/>')
+    board = W("GameBoardControlShop", "gameboard", raw=board_templates, anchor_left=0, anchor_top=96,
+              width=1024, height=560, enabled="yes", visible="yes", mousestop="yes",
+              process_mouse_type="self_by_pos")
+    # The description of a hovered item: a small card the board places
+    # beside it.
+    background = W("group_widget", "bg_window", [
+        image("card", "img_panel_small", 0, 0, 520, 320),
+        text("text_recommend", "font_small", 40, 70, 440, 28, "%shop_recommended%", color=GOLD, visible="no",
+             z=1),
+    ], visible="yes")
+    # The title on the card's ribbon, as the dialogs have it.
+    description = W("group_widget", "DescriptionWindow", [
+        background,
+        text("TitleText", "font_title", 80, 14, 360, 54, "", z=1),
+        text("DescriptionText", "font_body", 40, 100, 440, 130, "", color=PLUM, multiline="yes", z=1),
+        text("CostText", "font_welcome", 40, 236, 440, 44, "", color=GOLD, z=1),
+    ], visible="no", z=20)
+    # The purchase dialog: buy and cancel, or only cancel when the money is
+    # short.
+    cx, cy = (1024 - 520) // 2 + 20, SMALL_TOP
+    dialog_kids = [
+        image("panel", "img_panel_small", cx - 20, cy - 30, 520, 320),
+        text("TitleText", "font_title", cx + 60, cy - 16, 360, 54, "", z=1),
+        text("DescriptionText", "font_body", cx + 30, cy + 48, 420, 80, "", color=PLUM, multiline="yes", z=1),
+        text("CostText", "font_welcome", cx + 30, cy + 128, 420, 44, "", color=GOLD, z=1),
+        text("InsufficientMoney", "font_small", cx + 30, cy + 150, 420, 30, "%shop_short%", color=BERRY,
+             visible="no", z=1),
+        W("group_widget", "buttons1", [
+            button("button_buy", cx + 40, cy + 180, "%btn_buy%", small=True),
+            button("button_cancel", cx + 260, cy + 180, "%btn_cancel%", small=True),
+        ], visible="no", mousestop="yes", z=1),
+        W("group_widget", "buttons2", [
+            button("button_cancel", cx + 150, cy + 180, "%btn_cancel%", small=True),
+        ], visible="no", mousestop="yes", z=1),
+    ]
+    purchase = W("Kalio_control_upgrade", "Kalio_upgrade_control", dialog_kids, visible="no", mousestop="yes", z=30)
+    # The medal board: the skills of the player's own figure.
+    mx, my = (1024 - 660) // 2 + 20, 104
+    medal_templates = (
+        '<widgetfactories>\n'
+        ' <widgetfactory type="WidgetFactory" name="cost_text"><widgetstring>\n'
+        f'  <widget type="text_widget" name="cost_%name%" visible="yes" resourcename="font_small" '
+        f'anchor_left="%cost_left%" anchor_top="%cost_top%" width="100" height="28" text="%cost%" '
+        f'drawmode="fillcolor" fillcolor="{GOLD}"/>\n'
+        ' </widgetstring></widgetfactory>\n'
+        '</widgetfactories>')
+    medal_kids = [
+        image("panel", "img_panel_large", mx - 20, my - 30, 660, 620),
+        text("title", "font_title", mx + 130, my - 16, 360, 54, "%title_medals%", z=1),
+        text("charitylevel_info", "font_body", mx + 30, my + 60, 560, 36, "", color=PLUM, z=1),
+        text("speedlevel_info", "font_body", mx + 30, my + 100, 560, 36, "", color=PLUM, z=1),
+        W("group_widget", "medal_group", [
+            W("group_widget", "charitymedals", visible="yes"),
+            W("group_widget", "speedmedals", visible="yes", anchor_top=90),
+            W("group_widget", "minigamesmedals", visible="yes", anchor_top=180),
+        ], anchor_left=mx + 30, anchor_top=my + 150, visible="yes", z=1),
+        W("group_widget", "costs", visible="yes", z=2),
+        text("label_cost", "font_small", mx + 30, my + 420, 200, 30, "%shop_price%", color=GOLD, visible="no",
+             z=1),
+        text("CostText", "font_welcome", mx + 230, my + 412, 200, 44, "", color=GOLD, z=1),
+        text("InsufficientMoney", "font_small", mx + 30, my + 450, 560, 30, "%shop_short%", color=BERRY,
+             visible="no", z=1),
+        button("button_buy", mx + 110, my + 490, "%btn_buy%", small=True, z=1),
+        button("button_close", mx + 330, my + 490, "%btn_close%", small=True, z=1),
+    ]
+    medals = W("Kalio_control_upgrade_skills", "Kalio_upgrade_skills_control", medal_kids, raw=medal_templates,
+               width=1024, height=768, visible="no", enabled="yes", mousestop="yes", z=25)
+    kids = [
+        image("background", "img_main_background", 0, 0, 1024, 768),
+        text("title", "font_title", 332, 18, 360, 54, "%title_shop%"),
+        text("money_label", "font_body", 40, 24, 150, 40, "%shop_money%", align="right", color=PLUM),
+        text("MoneyText", "font_welcome", 200, 22, 200, 44, "0", align="left", color=GOLD),
+        board,
+        W("group_widget", "scenario_group", visible="yes", z=10),
+        image("text_recommend", "img_round_down_normal", 0, 0, 52, 52, visible="no", z=15),
+        description, purchase, medals,
+        button("button_done", 772, 690, "%btn_done%", z=5),
+    ]
+    return screen("KalioGameScreenShop", "GS_Shop", kids)
+
+
 # ------------------------------------------------------------------ game
 
 PARAMS = [
@@ -555,7 +654,7 @@ def game():
     text_ += splash_logos() + splash() + main_menu() + options() + new_user() + profiles()
     text_ += query("GameScreenQueryDialog", "GS_QueryNotUniqueName", "%title_notunique%", "%query_notunique%",
                    ("button_ok", "%btn_ok%"))
-    text_ += delete_profile() + high_scores() + around_the_day()
+    text_ += delete_profile() + high_scores() + around_the_day() + shop()
     text_ += query("GameScreenQueryDialog", "GS_NewRecord", "%title_newrecord%", "%query_newrecord%",
                    ("button_ok", "%btn_ok%"))
     text_ += query("GameScreenQueryDialog", "GS_ClearHighScores", "%title_clearscores%", "%query_clearscores%",

@@ -9,6 +9,7 @@
 #include "game/screens/kalio_game_screen_map.h"
 #include "game/screens/kalio_game_screen_statistics.h"
 #include "game/screens/kalio_info_control.h"
+#include "game/shop/shop_classes.h"
 #include "game/stations/stations_classes.h"
 #include "shell/register_classes.h"
 
@@ -61,6 +62,7 @@ void RegisterGameClasses() {
   RegisterStationClasses();
   RegisterClientClasses();
   RegisterBoardClasses();
+  RegisterShopClasses();
   RegisterGameScreenClasses();
 }
 
