@@ -3,8 +3,9 @@
 # levels: `kalio --autoplay 3` starts with no player at all, makes one at
 # the name prompt, goes from the main menu over the map into each day,
 # through the statistics screen back to the map, and after the third day
-# back to the main menu, where it quits with status 0. The player file then
-# holds level 4 and the money earned. The run is repeated with the same
+# back to the main menu, where it quits with status 0; before the second
+# day the shop sells it a fourth waiting seat. The player file then holds
+# level 4, the money left and the seat. The run is repeated with the same
 # seed and must leave the same player file, byte for byte.
 set -euo pipefail
 kalio="$1"
@@ -36,6 +37,9 @@ grep -qi '<param name="level" value="4" */>' "$users" ||
   { echo "not on level 4:"; cat "$users"; exit 1; }
 money="$(grep -o '<param name="money" value="[0-9-]*"' "$users" | grep -o '[0-9-]*"$' | tr -d '"')"
 [ -n "$money" ] && [ "$money" -gt 0 ] || { echo "no money: '$money'"; cat "$users"; exit 1; }
+# The seat bought in the shop, kept with the player's other items.
+grep -q 'Autoplay: buying station_typeswait4 for 300' "$log" || { echo "nothing bought:"; grep Autoplay "$log"; exit 1; }
+grep -q '&lt;item name="4"&gt;' "$users" || { echo "the seat is not in the player's items:"; cat "$users"; exit 1; }
 # The same seed: the same player file.
 cmp -s "$users" "$work/second/prefs/users.dat" ||
   { echo "the two runs differ:"; diff <(tr '>' '\n' <"$users") <(tr '>' '\n' <"$work/second/prefs/users.dat"); exit 1; }

@@ -6,6 +6,7 @@
 #include "game/screens/kalio_game_screen_game.h"
 #include "game/screens/kalio_game_screen_map.h"
 #include "game/screens/kalio_game_screen_statistics.h"
+#include "game/shop/kalio_game_screen_shop.h"
 #include "platform/trace_log.h"
 #include "shell/game.h"
 #include "shell/game_screen_new_user.h"
@@ -153,6 +154,37 @@ void TAutoPlayer::Describe(TGameScreen* screen, const std::string& name) {
   WriteLog("Autoplay: on " + name + (seen.empty() ? "" : ": " + seen));
 }
 
+// One purchase a visit: the item the shop recommends when the money
+// suffices (the purchase dialog then offers "buttons1/button_buy"), else
+// straight out through "button_done".
+void TAutoPlayer::Shop(TEngine& engine, IWidgetOwner* window) {
+  Ref<IWidget> dialog = window->FindWidget("window:/Kalio_upgrade_control");
+  if (dialog && dialog->IsVisible()) {
+    if (ClickWidget(engine, window, "window:/Kalio_upgrade_control/buttons1/button_buy")) {
+      ++purchases_;
+      WriteLog("Autoplay: buying " + shopping_ + " for " + std::to_string(shoppingCost_));
+      return;
+    }
+    ClickFirst(engine, window,
+               {"window:/Kalio_upgrade_control/buttons2/button_cancel",
+                "window:/Kalio_upgrade_control/buttons1/button_cancel"});
+    shopDone_ = true;
+    return;
+  }
+  Ref<IWidget> widget = window->FindWidget("window:/gameboard");
+  auto* board = dynamic_cast<IGameBoardControlShop*>(widget.get());
+  Ref<IWidget> item = board && !shopDone_ ? board->GetRecommendedItem() : nullptr;
+  const int cost = item ? static_cast<int>(item->GetPropertyValueDef("cost", Value(0)).AsInt(0)) : 0;
+  if (item && board->GetMode() == IGameBoardControlShop::kModeBrowsing && cost <= board->GetMoney()) {
+    shopping_ = item->GetName();
+    shoppingCost_ = cost;
+    shopDone_ = true;
+    ClickWidget(engine, window, "window:/gameboard/" + item->GetName());
+    return;
+  }
+  if (!ClickWidget(engine, window, "window:/button_done")) Fail(engine, "no button_done on the shop");
+}
+
 void TAutoPlayer::Navigate(TEngine& engine, uint32_t now) {
   auto* shell = dynamic_cast<TGame*>(engine.GetGame().get());
   const std::string name = shell ? shell->GetTopScreenName() : std::string();
@@ -171,6 +203,7 @@ void TAutoPlayer::Navigate(TEngine& engine, uint32_t now) {
   IWidgetOwner* window = top->GetWindowOwner();
   const bool done = played_ >= days_;
   if (name != described_) {
+    if (dynamic_cast<TKalioGameScreenShop*>(screen)) shopDone_ = false;
     described_ = name;
     Describe(screen, name);
   }
@@ -205,6 +238,8 @@ void TAutoPlayer::Navigate(TEngine& engine, uint32_t now) {
                     {"window:/button_next", "window:/button_continue", "window:/button_ok",
                      "window:/button_close", "window:/button_map"}))
       return Fail(engine, "no button to go on from " + name);
+  } else if (dynamic_cast<TKalioGameScreenShop*>(screen)) {
+    Shop(engine, window);
   } else if (dynamic_cast<TKalioGameScreenGame*>(screen)) {
     // A day that is not being played: it starts or ends by itself; after
     // the last day the pause menu leads out.

@@ -3,7 +3,8 @@
 // player at the name prompt, goes from the main menu ("button_play") to
 // the map, starts the level to play ("button_start"), plays the day, goes
 // on from the statistics screen and closes whatever dialog comes up in
-// between; after N days it goes back to the main menu ("button_menu" on
+// between; in the shop it buys the recommended item when the money
+// suffices; after N days it goes back to the main menu ("button_menu" on
 // the map, or the level's pause menu) and closes the game. When something
 // it needs is not there it says what, and the run ends with status 1.
 //
@@ -54,6 +55,7 @@ class TAutoPlayer : public IAutoPlayer {
   // of the board's screen (nothing when there is nothing to do).
   std::vector<TPoint> Decide(ILevelBoard* board, uint32_t now);
   int DaysPlayed() const { return played_; }
+  int Purchases() const { return purchases_; }
   bool Failed() const override { return failed_; }
   const std::string& FailReason() const { return reason_; }
 
@@ -69,6 +71,7 @@ class TAutoPlayer : public IAutoPlayer {
   bool ClickWidget(TEngine& engine, IWidgetOwner* window, const std::string& path);
   bool ClickFirst(TEngine& engine, IWidgetOwner* window, const std::vector<std::string>& paths);
   void Fail(TEngine& engine, const std::string& reason);
+  void Shop(TEngine& engine, IWidgetOwner* window);
   void Post(const std::vector<platform::Message>& messages);
   // One log line for every screen the player comes to, with what it shows
   // of the day ("Autoplay: on GS_Map: level 2 to play").
@@ -88,6 +91,11 @@ class TAutoPlayer : public IAutoPlayer {
   uint32_t actedAt_ = 0;
   std::string topSeen_;
   std::string described_;
+  // The shop visit: whether its purchase was tried, what and for how much.
+  bool shopDone_ = false;
+  std::string shopping_;
+  int shoppingCost_ = 0;
+  int purchases_ = 0;
   uint32_t topSince_ = 0;
   // When each station was last clicked.
   std::map<std::string, uint32_t> clicked_;
