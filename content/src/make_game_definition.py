@@ -152,7 +152,7 @@ def dialog_screen(type_, name, children, **screen_attrs):
     return screen(type_, name, children, dim_color=DIM, **screen_attrs)
 
 
-def screen(type_, name, children, cursor="", extra_window="", **screen_attrs):
+def screen(type_, name, children, cursor="", extra_window="", extra_screen="", **screen_attrs):
     a = {"cursor_name": cursor} if cursor else {}
     a.update(screen_attrs)
     out = f'  <gamescreen type="{type_}" name="{name}"{attrs(a)}>\n'
@@ -161,7 +161,10 @@ def screen(type_, name, children, cursor="", extra_window="", **screen_attrs):
     if extra_window:
         out += "".join("    " + line + "\n" for line in extra_window.strip("\n").split("\n"))
     out += "    <widgets>\n" + "".join(c.xml(3) for c in children) + "    </widgets>\n"
-    out += "   </window>\n  </gamescreen>\n"
+    out += "   </window>\n"
+    if extra_screen:
+        out += "".join("   " + line + "\n" for line in extra_screen.strip("\n").split("\n"))
+    out += "  </gamescreen>\n"
     return out
 
 
@@ -217,7 +220,7 @@ def main_menu():
         button("button_quit", x, 534, "%btn_quit%", actiontype="showgamescreen", gamescreenname="GS_Quit"),
     ]
     musics = '<musics>\n <music name="music_background" resourcename="music_menu"/>\n</musics>'
-    return screen("KalioGameScreenMain", "GS_Main", kids, extra_window=musics)
+    return screen("KalioGameScreenMain", "GS_Main", kids, extra_window=musics, extra_screen=salon_definitions())
 
 
 def volume_row(key, y, label, bar, down, up):
@@ -334,6 +337,22 @@ def delete_profile():
                  message_height=64)
 
 
+# ---------------------------------------------------------------- salons
+# Each salon keeps its definitions, level files, art and resources in its
+# own module (content/src/salon1.py); here they only join the game: the
+# main screen carries the level references, salons, services, client and
+# station types, and the salon's resource file is loaded with the others.
+import salon1  # noqa: E402
+
+SALON_RESOURCE_FILES = [
+    ("salon1", "data\\res\\salon1.xml", "asynch"),
+]
+
+
+def salon_definitions():
+    return salon1.definitions()
+
+
 # ------------------------------------------------------------------ game
 
 PARAMS = [
@@ -364,7 +383,7 @@ RESOURCE_FILES = [
     ("interface", "data\\res\\interface.xml", "asynch"),
     ("sounds", "data\\res\\sounds.xml", "asynch"),
     ("music", "data\\res\\music.xml", "asynch"),
-]
+] + SALON_RESOURCE_FILES
 
 # Game-level sounds: every widget finds them at the end of its owner chain.
 SOUNDS = [
