@@ -70,10 +70,10 @@ def level_screen():
 
 
 def dev_definition(plain, days):
-    text = re.sub(r'splashlogosgs="[^"]*"', 'splashlogosgs=""', plain, count=1)
-    text = re.sub(r'splashgs="[^"]*"', 'splashgs=""', text, count=1)
+    text = plain
     main = text.find('name="GS_Main"')
-    at = text.find("<widgets>", main) + len("<widgets>")
+    # The window's own widgets follow its show and hide effects.
+    at = text.find("<widgets>", text.find("</effects>", main)) + len("<widgets>")
     text = text[:at] + "".join(dev_button(n) for n in range(1, days + 1)) + text[at:]
     at = text.rfind("</gamescreens>")
     return text[:at] + level_screen() + "\n" + text[at:]
@@ -108,11 +108,12 @@ def new_player(args, app, prefs):
 def play_day(args, app, prefs, work, day, seed):
     script = os.path.join(work, f"day{day}.script")
     with open(script, "w") as f:
-        f.write(f"wait 600\nexpect-screen GS_Main\nclickwidget window:/dev_day{day}\nwait 300\n"
-                f"expect-screen GS_Game\n")
+        f.write("wait 1500\nexpect-screen GS_SplashLogos\nwait 7500\nexpect-screen GS_Splash\n"
+                "clickwidget window:/button_play\nwait 1500\nexpect-screen GS_Main\n"
+                f"clickwidget window:/dev_day{day}\nwait 300\nexpect-screen GS_Game\n")
     log = os.path.join(app, "log.txt")
     if os.path.exists(log):
-        os.remove(log)
+        os.rename(log, os.path.join(work, f"log_prev.txt"))
     proc = subprocess.run([args.kalio, "--headless", "--seed", str(seed), "--autoplay", "1", "--datadir", app,
                            "--prefdir", prefs, "--script", script], stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE, timeout=args.timeout)
@@ -148,11 +149,17 @@ def main():
     ap.add_argument("--timeout", type=int, default=600, help="seconds a day may take to play")
     ap.add_argument("--balance", help="write the balance table (Markdown) here")
     ap.add_argument("--allow-losses", action="store_true")
+    ap.add_argument("--keep", help="play in this folder and keep it (logs, profiles)")
     args = ap.parse_args()
     seeds = [int(s) for s in args.seeds.split(",") if s]
     table = {}  # (day, seed) -> money + tips
     missing = []
-    with tempfile.TemporaryDirectory(prefix="kalio-days-") as work:
+    with tempfile.TemporaryDirectory(prefix="kalio-days-") as tmp:
+        work = tmp
+        if args.keep:
+            shutil.rmtree(args.keep, ignore_errors=True)
+            os.makedirs(args.keep)
+            work = args.keep
         app = prepare(args, work)
         for seed in seeds:
             prefs = os.path.join(work, f"prefs{seed}")

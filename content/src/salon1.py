@@ -7,6 +7,7 @@
 #   python3 salon1.py ..          (from content/src)
 #
 # The art it names is drawn by make_salon1_art.py.
+import math
 import os
 import sys
 
@@ -97,29 +98,29 @@ TRINKETS = [  # left, top, picture
 # (time s, goal, expert, rate_empty/normal/full ms, budget min, max,
 #  min services, client weights, service weights, VIP numbers, new items)
 LEVELS = [
-    (150, 260, 420, (3500, 9000, 12000), 50, 110, 1, {"lady": 3, "girl": 1},
+    (150, 320, 780, (3500, 9000, 12000), 50, 110, 1, {"lady": 3, "girl": 1},
      {"dress": 100, "shoes": 100}, "", ["wait1", "wait2", "fitting1", "shoes1", "cash1", "main"]),
-    (160, 330, 520, (3500, 8500, 11000), 60, 120, 1, {"lady": 3, "girl": 2},
+    (160, 390, 860, (3500, 8500, 11000), 60, 120, 1, {"lady": 3, "girl": 2},
      {"dress": 100, "shoes": 100}, "", ["wait3"]),
-    (170, 400, 640, (3500, 8200, 11000), 80, 150, 2, {"lady": 3, "girl": 2, "gent": 1},
+    (170, 450, 940, (3500, 8200, 11000), 80, 150, 2, {"lady": 3, "girl": 2, "gent": 1},
      {"dress": 100, "shoes": 90, "hat": 100}, ",7,", ["hats1"]),
-    (170, 460, 720, (3400, 8000, 10500), 90, 160, 2, {"lady": 3, "girl": 2, "gent": 2},
+    (170, 470, 950, (3400, 8000, 10500), 90, 160, 2, {"lady": 3, "girl": 2, "gent": 2},
      {"dress": 100, "shoes": 100, "hat": 100}, ",5,", ["booklet1"]),
-    (180, 520, 800, (3300, 7800, 10000), 90, 170, 2, {"lady": 3, "girl": 2, "gent": 2},
+    (180, 530, 1060, (3300, 7800, 10000), 90, 170, 2, {"lady": 3, "girl": 2, "gent": 2},
      {"dress": 100, "shoes": 100, "hat": 100}, ",4,9,", ["wait4"]),
-    (180, 580, 880, (3200, 7600, 10000), 100, 190, 2, {"lady": 3, "girl": 2, "gent": 2},
+    (180, 620, 1140, (3200, 7600, 10000), 100, 190, 2, {"lady": 3, "girl": 2, "gent": 2},
      {"dress": 100, "shoes": 90, "hat": 90, "perfume": 100}, ",6,", ["perfume1"]),
-    (190, 640, 960, (3200, 7400, 9500), 110, 200, 2, {"lady": 3, "girl": 3, "gent": 2},
+    (190, 650, 1170, (3200, 7400, 9500), 110, 200, 2, {"lady": 3, "girl": 3, "gent": 2},
      {"dress": 100, "shoes": 100, "hat": 90, "perfume": 100}, ",3,8,", []),
-    (190, 690, 1040, (3100, 7200, 9500), 110, 210, 2, {"lady": 3, "girl": 3, "gent": 3},
+    (190, 700, 1270, (3100, 7200, 9500), 110, 210, 2, {"lady": 3, "girl": 3, "gent": 3},
      {"dress": 100, "shoes": 100, "hat": 100, "perfume": 100}, ",5,10,", ["coffee1"]),
-    (200, 740, 1110, (3000, 7000, 9000), 120, 220, 2, {"lady": 3, "girl": 3, "gent": 3},
+    (200, 720, 1200, (3000, 7000, 9000), 120, 220, 2, {"lady": 3, "girl": 3, "gent": 3},
      {"dress": 100, "shoes": 100, "hat": 100, "perfume": 100}, ",2,7,12,", []),
-    (200, 790, 1180, (3000, 6800, 9000), 120, 230, 2, {"lady": 3, "girl": 4, "gent": 3},
+    (200, 780, 1260, (3000, 6800, 9000), 120, 230, 2, {"lady": 3, "girl": 4, "gent": 3},
      {"dress": 100, "shoes": 100, "hat": 100, "perfume": 100}, ",4,9,13,", []),
-    (210, 840, 1260, (2900, 6600, 8500), 130, 240, 2, {"lady": 4, "girl": 4, "gent": 3},
+    (210, 820, 1320, (2900, 6600, 8500), 130, 240, 2, {"lady": 4, "girl": 4, "gent": 3},
      {"dress": 100, "shoes": 100, "hat": 100, "perfume": 100}, ",3,8,12,15,", []),
-    (220, 900, 1350, (2800, 6400, 8500), 130, 250, 2, {"lady": 4, "girl": 4, "gent": 4},
+    (220, 860, 1360, (2800, 6400, 8500), 130, 250, 2, {"lady": 4, "girl": 4, "gent": 4},
      {"dress": 100, "shoes": 100, "hat": 100, "perfume": 100}, ",2,6,10,14,17,", []),
 ]
 ITEMS = {  # new item -> (category, group, item)
@@ -250,11 +251,11 @@ def salon_xml():
         [(f"trinket{i}", f"trinket{i};{x};{y};{y + 40};255;0;1") for i, (x, y, _) in enumerate(TRINKETS)]) +
         "</trinkets>"]
     params = props([("DisplayName", "%salon1_name%")])
-    return ("<salons>" + f'<salon_def name="{SALON}">' + params + "".join(loc) +
-            "<widgetfactories>" + "".join(scenery) + "</widgetfactories>" +
-            graph_xml("client_paths", CLIENT_SPOTS, CLIENT_SEGMENTS) +
-            graph_xml("worker_paths", WORKER_SPOTS, WORKER_SEGMENTS) + "".join(trinkets) +
-            "</salon_def></salons>")
+    return "\n".join(["<salons>", f' <salon_def name="{SALON}">', params] + loc +
+                     ["<widgetfactories>"] + scenery + ["</widgetfactories>",
+                      graph_xml("client_paths", CLIENT_SPOTS, CLIENT_SEGMENTS),
+                      graph_xml("worker_paths", WORKER_SPOTS, WORKER_SEGMENTS)] + trinkets +
+                     [" </salon_def>", "</salons>"])
 
 
 def levels_xml():
@@ -306,7 +307,12 @@ def station_template(type_, level):
     if queue:
         spots.append(("queue", *queue))
     base = f"img_s1_{type_}{level}"
-    kids = [img("normal", base, 0, 0, w, h), img("highlight", base + "_hi", 0, 0, w, h, visible="no")]
+    # The contour takes clicks anywhere on the piece's body, also where the
+    # drawing leaves gaps (between a bench and its rack, say).
+    top = h // 4
+    kids = [img("normal", base, 0, 0, w, h), img("highlight", base + "_hi", 0, 0, w, h, visible="no"),
+            f'<widget type="rect_widget" name="contour" anchor_left="0" anchor_top="{top}" width="{w}" '
+            f'height="{h - top}" color="$00000000" visible="yes"/>']
     served = [s for s in SERVICES if s[1] == type_] + ([("cash",)] if type_ == "cash" else [])
     for s in served:
         name = s[0]
@@ -558,7 +564,61 @@ def resources_xml(pictures):
     return "\n".join(out)
 
 
+# ---------------------------------------------------------------- the walks
+
+def footprints():
+    """Where furniture stands on the floor: the lower part of each picture
+    (stations and tools), a little smaller than the drawing."""
+    out = []
+    for type_, item, x, y in STATIONS:
+        w, h = STATION_LOOKS[type_][:2]
+        out.append((f"{type_}{item}", x + 6, y + h * 0.55, x + w - 6, y + h - 4))
+    for kind, item, x, y in TOOLS:
+        w, h = {"booklet": (70, 110), "coffee": (90, 130)}[kind]
+        out.append((f"{kind}{item}", x + 10, y + h * 0.6, x + w - 10, y + h - 4))
+    return out
+
+
+def walk_crossings():
+    """Legs of the walks that cross furniture: every segment of both graphs,
+    and the last leg from the nearest spot of a graph to each place a person
+    walks to (a client to its seat or the cash queue, the worker to its
+    place at a station). A leg may end in the furniture it leads to."""
+    feet = footprints()
+
+    def crossing(a, b, own):
+        n = max(1, int(math.dist(a, b) // 3))
+        for i in range(n + 1):
+            px, py = a[0] + (b[0] - a[0]) * i / n, a[1] + (b[1] - a[1]) * i / n
+            for name, x1, y1, x2, y2 in feet:
+                if name != own and x1 < px < x2 and y1 < py < y2:
+                    return name
+        return None
+
+    found = []
+    for spots, segments in ((CLIENT_SPOTS, CLIENT_SEGMENTS), (WORKER_SPOTS, WORKER_SEGMENTS)):
+        at = {n: (x, y) for n, x, y in spots}
+        for a, b in segments:
+            hit = crossing(at[a], at[b], None)
+            if hit:
+                found.append(f"{a}-{b} crosses {hit}")
+    for type_, item, x, y in STATIONS:
+        _, _, clients, worker, _ = STATION_LOOKS[type_]
+        legs = [(CLIENT_SPOTS, (x + cx, y + cy)) for cx, cy in (clients if type_ in ("wait", "cash") else [])]
+        if worker:
+            legs.append((WORKER_SPOTS, (x + worker[0], y + worker[1])))
+        for spots, target in legs:
+            near = min(spots, key=lambda s: math.dist((s[1], s[2]), target))
+            hit = crossing((near[1], near[2]), target, f"{type_}{item}")
+            if hit:
+                found.append(f"{near[0]} to {type_}{item} {target} crosses {hit}")
+    return found
+
+
 def write(root):
+    crossings = walk_crossings()
+    if crossings:
+        sys.exit("walks cross furniture:\n" + "\n".join(crossings))
     import make_salon1_art
     pictures = make_salon1_art.draw_all(os.path.join(root, "art"))
     os.makedirs(os.path.join(root, "data", "levels", "salon1"), exist_ok=True)
