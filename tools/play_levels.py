@@ -30,10 +30,14 @@ import salon1  # noqa: E402
 # Log lines that mean the content lacks something the game asked for.
 MISSING = re.compile(r"not found|can not open|cannot open|no such|missing|does not exist|unknown|no resource|"
                      r"no template|no widget|Err = ", re.IGNORECASE)
-# Log lines of that kind that are not the content's doing.
+# Log lines of that kind that are not the salon's doing: the screens around
+# a day that this development game does not have (the shop, the statistics
+# and the end of the tutorial are screens of the game, not of a salon; a
+# dialog over the level would also stop the built-in player).
 EXPECTED = [
     re.compile(r"GS_Shop cannot be shown"),
-    re.compile(r"GS_LevelStatistics cannot be shown|Statistics.* cannot be shown"),
+    re.compile(r"GS_Statistics cannot be shown"),
+    re.compile(r"GameScreen name=\[GS_TutorialComplete\] not found"),
 ]
 
 

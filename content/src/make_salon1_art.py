@@ -6,8 +6,8 @@
 import math
 import os
 
-from salon1 import DIRECTIONS, DOOR, DOOR_FRAMES, FEET_X, FEET_Y, FIG_H, FIG_W, SERVICES, STATION_LOOKS, \
-    UPGRADES, WALK_FRAMES
+from salon1 import DIRECTIONS, DOOR, DOOR_FRAMES, FEET_X, FEET_Y, FIG_H, FIG_W, SERVED_H, SERVICES, \
+    STATION_LOOKS, UPGRADES, WALK_FRAMES, served_pose
 
 PLUM = "#5B3A4A"
 ROSE = "#E07B9A"
@@ -136,11 +136,11 @@ def hair(cx, cy, look, direction, back):
     return out
 
 
-def person(kind, pose="stand", direction="down", frame=0, mood="calm", served=None, vip=False):
-    """One figure in a FIG_W x FIG_H frame, feet at (FEET_X, FEET_Y)."""
+def person(kind, pose="stand", direction="down", frame=0, mood="calm", served=None, vip=False, feet_y=FEET_Y):
+    """One figure in a FIG_W-wide frame, feet at (FEET_X, feet_y)."""
     lk = LOOKS[kind]
     cx = FEET_X
-    fy = FEET_Y
+    fy = feet_y
     sit = pose == "sit"
     swing = math.sin(frame / WALK_FRAMES * 2 * math.pi) * 5 if pose == "walk" else 0
     bob = abs(swing) * 0.3
@@ -237,10 +237,11 @@ def draw_people(o):
                     body = f'<g transform="translate(0,-6)">{body}</g>'
                 o.put(f"{kind}_{posture}_{mood}", FIG_W, FIG_H, body)
         for s in SERVICES:
-            pose = "sit" if s[1] in ("hats", "shoes") else "stand"
-            o.put(f"{kind}_served_{s[0]}", FIG_W * 2, FIG_H,
-                  sheet([person(kind, pose, "down", 0, "calm", served=s[0]),
-                         person(kind, pose, "down", 0, "happy", served=s[0])]))
+            pose = served_pose(s[0])
+            h, fy = SERVED_H[pose]
+            o.put(f"{kind}_served_{s[0]}", FIG_W * 2, h,
+                  sheet([person(kind, pose, "down", 0, "calm", served=s[0], feet_y=fy),
+                         person(kind, pose, "down", 0, "happy", served=s[0], feet_y=fy)]))
     for kind in ("main", "shoes"):
         for d in DIRECTIONS:
             o.put(f"{kind}_walk_{d}", FIG_W * WALK_FRAMES, FIG_H,
@@ -253,7 +254,7 @@ def draw_people(o):
             for f in range(2):
                 body = person(kind, "stand", "left" if wk != "greet" else "down", 0, "happy")
                 tool = work_tool(wk, f)
-                frames.append(body + tool)
+                frames.append(body + f'<g transform="translate({FEET_X - 32},{FEET_Y - 118})">{tool}</g>')
             o.put(f"{kind}_{wk}", FIG_W * 2, FIG_H, sheet(frames))
 
 
@@ -276,7 +277,7 @@ def work_tool(wk, f):
         return (f'<rect x="8" y="{y + 2}" width="18" height="14" rx="2" fill="{ROSE_L}" stroke="{PLUM}" stroke-width="1.5"/>'
                 f'<path d="M12,{y + 2} q5,-8 10,0" fill="none" stroke="{GOLD_D}" stroke-width="1.5"/>')
     if wk == "greet":
-        return sparkle(50, 20 + f * 4, 6) + f'<path d="{heart_path(14, 22 - f * 4, 5)}" fill="{ROSE}" stroke="{PLUM}" stroke-width="1"/>'
+        return sparkle(46, 20 + f * 4, 6) + f'<path d="{heart_path(14, 22 - f * 4, 5)}" fill="{ROSE}" stroke="{PLUM}" stroke-width="1"/>'
     return ""
 
 
@@ -655,17 +656,17 @@ def draw_effects(o):
     arrow = lambda x1, y1, x2, y2: (f'<path d="M{x1},{y1} Q{(x1 + x2) / 2},{min(y1, y2) - 40} {x2},{y2}" fill="none" stroke="{ROSE}" stroke-width="5" stroke-dasharray="10 7" stroke-linecap="round"/>'
                                     f'<circle cx="{x2}" cy="{y2}" r="7" fill="{ROSE}"/>')
     o.put("tut_carry", 320, 200, card + f'<g transform="translate(40,60) scale(0.6)">{st_wait(1)}</g>'
-          f'<g transform="translate(50,40) scale(0.9)">{person("lady", "sit", "down", 0, "calm")}</g>'
+          f'<g transform="translate(50,-20) scale(0.9)">{person("lady", "sit", "down", 0, "calm")}</g>'
           f'<g transform="translate(190,40) scale(0.55)">{st_fitting(1, False)}</g>' + arrow(90, 80, 236, 120)
           + f'<g transform="translate(228,118)">{hand}</g>')
     o.put("tut_worker", 320, 200, card + f'<g transform="translate(150,36) scale(0.7)">{st_shoes(1, True)}</g>'
-          f'<g transform="translate(30,50)">{person("main", "walk", "right", 1, "happy")}</g>' + arrow(90, 120, 220, 100)
+          f'<g transform="translate(30,-10)">{person("main", "walk", "right", 1, "happy")}</g>' + arrow(90, 120, 220, 100)
           + f'<g transform="translate(212,96)">{hand}</g>')
     o.put("tut_cash", 320, 200, card + f'<g transform="translate(160,50) scale(0.9)">{st_cash(1, True)}</g>'
-          f'<g transform="translate(90,50)">{person("gent", "stand", "down", 0, "happy")}</g>'
+          f'<g transform="translate(90,-10)">{person("gent", "stand", "down", 0, "happy")}</g>'
           f'<g transform="translate(250,30)">{wish_icon("cash", 14, 14)}</g>')
     hearts = "".join(f'<g transform="translate({150 + i * 26},70) scale(1.6)"><path d="{heart_path(7, 6.5, 5.2)}" fill="url(#rose)" stroke="{PLUM}" stroke-width="1.2"/></g>' for i in range(5))
-    o.put("tut_hearts", 320, 200, card + f'<g transform="translate(50,50)">{person("girl", "stand", "down", 0, "happy")}</g>' + hearts
+    o.put("tut_hearts", 320, 200, card + f'<g transform="translate(50,-10)">{person("girl", "stand", "down", 0, "happy")}</g>' + hearts
           + f'<g transform="translate(190,110)">{bubble(52, 50)}{wish_icon("hat", 26, 19)}</g>')
 
 

@@ -28,12 +28,12 @@ CASH_DURATION = 1400
 # Station types: name, layer (clients are served in rising layer order),
 # the client's posture there, depth offset.
 STATION_TYPES = [
-    ("wait", 0, "sit", 0),
+    ("wait", 0, "sit", -100),
     ("fitting", 1, "stand", 0),
-    ("hats", 2, "sit", 0),
-    ("shoes", 3, "sit", 0),
+    ("hats", 2, "sit", -10),
+    ("shoes", 3, "sit", -80),
     ("perfume", 4, "stand", 0),
-    ("cash", 9, "stand", 70),
+    ("cash", 9, "stand", -100),
 ]
 
 # ---------------------------------------------------------------- clients
@@ -134,9 +134,18 @@ ITEMS = {  # new item -> (category, group, item)
 
 LEVEL_FILE = "data\\levels\\salon1\\day{:02d}.xml"
 
-# Client and worker pictures: a frame's feet stand at (FEET_X, FEET_Y).
-FIG_W, FIG_H = 64, 124
-FEET_X, FEET_Y = 32, 118
+# Client and worker pictures: a frame's feet stand at (FEET_X, FEET_Y); the
+# room above the head holds a client's hearts, badge and wish. A person's
+# position (its top-left corner) is its feet less (FEET_X, FEET_Y): the
+# layout above is written in feet, the definitions get positions. Nothing
+# of a person is drawn left of or above its position, so that the board
+# repaints all of it wherever it moves.
+FIG_W, FIG_H = 72, 184
+FEET_X, FEET_Y = 36, 178
+# The served poses have no room above the head (the client's marks are
+# hidden while it is served): standing at (FEET_X, 118), seated at
+# (FEET_X, 108), so that they fit inside the station's picture.
+SERVED_H = {"stand": (124, 118), "sit": (112, 108)}
 WALK_FRAMES = 4
 DIRECTIONS = ("down", "up", "left", "right")
 
@@ -157,14 +166,20 @@ def img(name, res, x, y, w, h, visible="yes", extra=""):
 
 
 def anim(name, res, x, y, w, h, frames, time, loop="yes", visible="yes", extra=""):
+    """An animation whose frames stand side by side on one sheet."""
     return (f'<widget type="animation_widget" name="{name}" resourcename="{res}" anchor_left="{x}" '
-            f'anchor_top="{y}" width="{w}" height="{h}" framescount="{frames}" animationtime="{time}" '
-            f'loop="{loop}" visible="{visible}"{extra}/>')
+            f'anchor_top="{y}" width="{w}" height="{h}" resourcewidth="{w * frames}" resourceheight="{h}" '
+            f'framescount="{frames}" animationtime="{time}" loop="{loop}" visible="{visible}"{extra}/>')
 
 
 def factory(name, body):
     return (f'<widgetfactory type="WidgetFactory" name="{name}"><widgetstring>{body}'
             f'</widgetstring></widgetfactory>')
+
+
+def person_spots(spots):
+    """Feet to positions."""
+    return [(n, x - FEET_X, y - FEET_Y) for n, x, y in spots]
 
 
 def spots_xml(spots):
@@ -196,7 +211,7 @@ def client_types_xml():
     for name, combo, hearts, rate, tip, speed, likes in CLIENT_TYPES:
         pairs = [("init_patience_value_def", hearts), ("patience_rate_def", rate), ("tip", tip),
                  ("speed", speed), ("combo_type", combo), ("choose_time", 900),
-                 ("patience_left", -34), ("patience_top", -150), ("icon_left", 6), ("icon_top", -176)]
+                 ("patience_left", 1), ("patience_top", 54), ("icon_left", 44), ("icon_top", 0)]
         probs = "".join(p(s, v) for s, v in likes.items())
         out.append(f'<client_type name="{name}">{props(pairs)}'
                    f'<service_probabilities default="0">{probs}</service_probabilities></client_type>')
@@ -232,7 +247,7 @@ def salon_xml():
     loc.append('</group><group name="workers">')
     for kind, item, x, y in WORKERS:
         loc.append(f'<item_type name="{kind}"><item name="{item}">{p("upgrade_level", 1)}'
-                   f'{p("anchor_left", x)}{p("anchor_top", y)}</item></item_type>')
+                   f'{p("anchor_left", x - FEET_X)}{p("anchor_top", y - FEET_Y)}</item></item_type>')
     loc.append('</group><group name="tools">')
     for kind, item, x, y in TOOLS:
         loc.append(f'<item_type name="{kind}"><item name="{item}">{p("upgrade_level", 1)}'
@@ -253,8 +268,8 @@ def salon_xml():
     params = props([("DisplayName", "%salon1_name%")])
     return "\n".join(["<salons>", f' <salon_def name="{SALON}">', params] + loc +
                      ["<widgetfactories>"] + scenery + ["</widgetfactories>",
-                      graph_xml("client_paths", CLIENT_SPOTS, CLIENT_SEGMENTS),
-                      graph_xml("worker_paths", WORKER_SPOTS, WORKER_SEGMENTS)] + trinkets +
+                      graph_xml("client_paths", person_spots(CLIENT_SPOTS), CLIENT_SEGMENTS),
+                      graph_xml("worker_paths", person_spots(WORKER_SPOTS), WORKER_SEGMENTS)] + trinkets +
                      [" </salon_def>", "</salons>"])
 
 
@@ -299,11 +314,16 @@ def level_file(n):
 
 # ---------------------------------------------------------------- the board
 
+def served_pose(service):
+    station = next(x[1] for x in SERVICES if x[0] == service)
+    return next(x[2] for x in STATION_TYPES if x[0] == station)
+
+
 def station_template(type_, level):
     w, h, clients, worker, queue = STATION_LOOKS[type_]
-    spots = [(f"client{i}", x, y) for i, (x, y) in enumerate(clients)]
+    spots = person_spots([(f"client{i}", x, y) for i, (x, y) in enumerate(clients)])
     if worker:
-        spots.append(("worker", *worker))
+        spots += person_spots([("worker", *worker)])
     if queue:
         spots.append(("queue", *queue))
     base = f"img_s1_{type_}{level}"
@@ -319,8 +339,8 @@ def station_template(type_, level):
         kids.append(
             f'<widget type="group_widget" name="service_{name}" visible="no"><widgets>'
             + img("busy", base + "_busy", 0, 0, w, h)
-            + anim("sparkle", "img_s1_sparkle", w // 2 - 24, -8, 48, 48, 4, 600)
-            + anim("timer", "img_s1_timer", w - 34, -4, 32, 32, 8, 1600,
+            + anim("sparkle", "img_s1_sparkle", w // 2 - 24, 0, 48, 48, 4, 600)
+            + anim("timer", "img_s1_timer", w - 34, 0, 32, 32, 8, 1600,
                    extra=' extraparams="\\speedup=0"')
             + "</widgets></widget>")
     cash = "yes" if type_ == "cash" else "no"
@@ -333,20 +353,20 @@ def station_template(type_, level):
 
 def person_parts(prefix, stand_pose):
     """The children a walking person needs: its "move" directions."""
-    return "".join(anim(d, f"{prefix}_walk_{d}", -FEET_X, -FEET_Y, FIG_W, FIG_H, WALK_FRAMES, 560)
+    return "".join(anim(d, f"{prefix}_walk_{d}", 0, 0, FIG_W, FIG_H, WALK_FRAMES, 560)
                    for d in DIRECTIONS)
 
 
 def worker_template(kind, level):
     pre = f"img_s1_{kind}"
-    move = (f'<widget type="group_widget" name="move" visible="no"><widgets>'
+    move = (f'<widget type="group_widget" name="move" visible="yes"><widgets>'
             + person_parts(pre, "stand") + "</widgets></widget>")
-    normal = anim("normal", f"{pre}_stand", -FEET_X, -FEET_Y, FIG_W, FIG_H, 2, 1400)
+    normal = anim("normal", f"{pre}_stand", 0, 0, FIG_W, FIG_H, 2, 1400)
     works = [s[4] for s in SERVICES] + ["work_cash", "greet"]
     if kind != "main":
         works = ["work_shoes", "greet"]
-    service = (f'<widget type="group_widget" name="service" visible="no"><widgets>'
-               + "".join(anim(wk, f"{pre}_{wk}", -FEET_X, -FEET_Y, FIG_W, FIG_H, 2, 700, visible="no")
+    service = (f'<widget type="group_widget" name="service" visible="yes"><widgets>'
+               + "".join(anim(wk, f"{pre}_{wk}", 0, 0, FIG_W, FIG_H, 2, 700, visible="no")
                          for wk in works) + "</widgets></widget>")
     extra = ' show_queue="yes" speed="230"' if kind == "main" else ' station_type="shoes" speed="200"'
     return factory(f"worker_{kind}{level}",
@@ -358,10 +378,11 @@ def client_template(type_):
     return factory(
         f"client_{type_}",
         f'<widget type="Kalio_client" name="client%name%" visible="yes"><widgets>'
-        f'<widget type="group_widget" name="client_animation" visible="yes" extraparams="\\showcontour=no">'
-        f'<widgets><widget type="group_widget" name="body" visible="yes"/></widgets></widget>'
-        f'<widget type="rect_widget" name="contour" anchor_left="-22" anchor_top="-112" width="44" '
-        f'height="112" color="$00000000" visible="yes"/></widgets></widget>')
+        f'<widget type="group_widget" name="client_animation" anchor_left="1" anchor_top="1" visible="yes" '
+        f'extraparams="\\showcontour=no"><widgets><widget type="group_widget" name="body" visible="yes"/>'
+        f'</widgets></widget>'
+        f'<widget type="rect_widget" name="contour" anchor_left="{FEET_X - 22}" anchor_top="{FEET_Y - 112}" '
+        f'width="44" height="112" color="$00000000" visible="yes"/></widgets></widget>')
 
 
 def hearts(name, res):
@@ -409,23 +430,31 @@ def pools_xml():
                 face = "sad" if hearts_ <= 2 else ("calm" if hearts_ <= 4 else "happy")
                 mood.append(factory(f"{t}_{posture}_{hearts_}",
                                     img(f"{t}_{posture}_{hearts_}", f"img_s1_{t}_{posture}_{face}",
-                                        -FEET_X, -FEET_Y, FIG_W, FIG_H)))
+                                        0, 0, FIG_W, FIG_H)))
     move = []
     for t in types:
         for d in DIRECTIONS:
-            move.append(factory(f"{t}_{d}", anim(f"{t}_{d}", f"img_s1_{t}_walk_{d}", -FEET_X, -FEET_Y, FIG_W,
-                                                 FIG_H, WALK_FRAMES, 560)))
-        move.append(factory(f"{t}_stay", img(f"{t}_stay", f"img_s1_{t}_stand_calm", -FEET_X, -FEET_Y, FIG_W,
-                                             FIG_H)))
+            move.append(factory(f"{t}_{d}", anim(f"{t}_{d}", f"img_s1_{t}_walk_{d}", 0, 0, FIG_W, FIG_H,
+                                                 WALK_FRAMES, 560)))
+        move.append(factory(f"{t}_stay", img(f"{t}_stay", f"img_s1_{t}_stand_calm", 0, 0, FIG_W, FIG_H)))
+    # A served client is shown by its station, in the station's own
+    # coordinates: the figure stands where the station seats its client.
+    def served_at(service):
+        station = next(x[1] for x in SERVICES if x[0] == service)
+        cx, cy = STATION_LOOKS[station][2][0]
+        h, fy = SERVED_H[served_pose(service)]
+        return cx - FEET_X, cy - fy, h
+
     service = []
     for t in types:
         for s in SERVICES:
-            service.append(factory(f"{t}_{s[0]}", anim(f"{t}_{s[0]}", f"img_s1_{t}_served_{s[0]}", -FEET_X,
-                                                       -FEET_Y, FIG_W, FIG_H, 2, 900)))
+            x, y, h = served_at(s[0])
+            service.append(factory(f"{t}_{s[0]}", anim(f"{t}_{s[0]}", f"img_s1_{t}_served_{s[0]}", x, y, FIG_W,
+                                                       h, 2, 900)))
     for s in SERVICES:  # any other client type: the lady's look
-        service.append(factory(s[0], anim(s[0], f"img_s1_lady_served_{s[0]}", -FEET_X, -FEET_Y, FIG_W,
-                                          FIG_H, 2, 900)))
-    service.append(factory("cash", img("cash", "img_s1_coins", -12, -150, 28, 28)))
+        x, y, h = served_at(s[0])
+        service.append(factory(s[0], anim(s[0], f"img_s1_lady_served_{s[0]}", x, y, FIG_W, h, 2, 900)))
+    service.append(factory("cash", img("cash", "img_s1_coins", 48, 12, 28, 28)))
     icons = []
     for s in [x[0] for x in SERVICES] + ["cash"]:
         icons.append(factory(f"service_{s}", img(f"service_{s}", f"img_s1_wish_{s}", 0, 0, 52, 50)))
@@ -436,7 +465,7 @@ def pools_xml():
         icons.append(factory(f"station_{st}", img(f"station_{st}", f"img_s1_wish_{wish}", 0, 0, 52, 50)))
     for mood_ in ("happy", "angry", "sad"):
         icons.append(factory(mood_, img(mood_, f"img_s1_mood_{mood_}", 6, 4, 40, 40)))
-    worker = [factory(f"{k}_{s[0]}", img(f"{k}_{s[0]}", "img_s1_sparkle_still", 0, -40, 48, 48))
+    worker = [factory(f"{k}_{s[0]}", img(f"{k}_{s[0]}", "img_s1_sparkle_still", 0, 0, 48, 48))
               for k in ("main1",) for s in SERVICES]
     return ("<animation_pools>"
             + pool("ClientStationMood", [("client_type", "yes"), ("client_animation_name", "yes"),
@@ -491,19 +520,20 @@ def board_templates():
     out.append(hearts("patience_vip", "img_s1_heart_vip"))
     out.append(factory("vip_badge", img("vip_badge", "img_s1_vip_badge", 0, 0, 48, 26)))
     out.append(factory("client_alert_widget",
-                       anim("client_alert", "img_s1_alert", 0, -150, 32, 32, 2, 500, extra=' timetolive="1600"')))
+                       '<widget type="group_widget" name="client_alert" visible="yes" timetolive="1600"><widgets>'
+                       + anim("blink", "img_s1_alert", FEET_X + 10, 60, 32, 32, 2, 500) + "</widgets></widget>"))
     out.append(factory("client_surface_widget",
                        '<widget type="rect_widget" name="drag_surface" visible="yes" width="4" height="4" '
                        'color="$00000000" extraparams="\\surface="/>'))
     out.append(factory("client_fake_service_animation",
-                       img("fake", "img_s1_sparkle_still", -24, -140, 48, 48)))
+                       img("fake", "img_s1_sparkle_still", 0, 0, 48, 48)))
     out.append(factory("queue",
                        '<widget type="group_widget" name="%name%queue" visible="yes" anchor_left="%anchor_left%" '
                        'anchor_top="%anchor_top%" z="%z%"><widgets>'
                        + img("badge", "img_s1_queue", 0, 0, 30, 30)
-                       + '<widget type="text_widget" name="number" resourcename="font_small" anchor_left="0" '
-                         'anchor_top="0" width="30" height="30" text="%text%" textalign="center" '
-                         'textvertalign="middle" visible="yes" z="1"/></widgets></widget>'))
+                       + '<widget type="text_widget" name="number" resourcename="font_button" anchor_left="-5" '
+                         'anchor_top="-3" width="40" height="34" text="%text%" textalign="center" '
+                         'textvertalign="middle" visible="yes"/></widgets></widget>'))
     out.append(factory("service_cost",
                        '<widget type="text_widget" name="cost%name%" resourcename="font_button" '
                        'anchor_left="%anchor_left%" anchor_top="%anchor_top%" width="80" height="30" '
