@@ -187,7 +187,16 @@ def spots_xml(spots):
 
 
 def graph_xml(tag, spots, segments):
-    segs = "".join(f'<segment from="{a}" to="{b}"/>' for a, b in segments)
+    # Written as the game saves a graph: spot by spot, each segment once,
+    # from the spot whose name sorts first, in the order the spot met its
+    # neighbours.
+    edges = {n: [] for n, _, _ in spots}
+    for a, b in segments:
+        for x, y in ((a, b), (b, a)):
+            if y not in edges[x]:
+                edges[x].append(y)
+    canonical = [(n, m) for n, _, _ in spots for m in edges[n] if m.encode() > n.encode()]
+    segs = "".join(f'<segment from="{a}" to="{b}"/>' for a, b in canonical)
     return f"<{tag}>{spots_xml(spots)}<segments>{segs}</segments></{tag}>"
 
 
@@ -214,7 +223,7 @@ def client_types_xml():
                  ("patience_left", 1), ("patience_top", 54), ("icon_left", 44), ("icon_top", 0)]
         probs = "".join(p(s, v) for s, v in likes.items())
         out.append(f'<client_type name="{name}">{props(pairs)}'
-                   f'<service_probabilities default="0">{probs}</service_probabilities></client_type>')
+                   f'<service_probabilities>{probs}</service_probabilities></client_type>')
     out.append("</client_types>")
     return "\n".join(out)
 
