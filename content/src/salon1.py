@@ -272,7 +272,7 @@ def salon_xml():
         factory("rug", img("rug", "img_s1_rug", 300, 470, 420, 120, extra=' z="-900"')),
     ]
     trinkets = ["<trinkets>" + props(
-        [(f"trinket{i}", f"trinket{i};{x};{y};{y + 40};255;0;1") for i, (x, y, _) in enumerate(TRINKETS)]) +
+        [(f"trinket{i}", f"{i};{x};{y};{y + 40};255;0;1") for i, (x, y, _) in enumerate(TRINKETS)]) +
         "</trinkets>"]
     params = props([("DisplayName", "%salon1_name%")])
     return "\n".join(["<salons>", f' <salon_def name="{SALON}">', params] + loc +
@@ -507,7 +507,8 @@ BOARD_SOUNDS = [
     ("sound_insufficient_money", "snd_s1_no_money"), ("sound_purchase", "snd_s1_purchase"),
     ("sound_door", "snd_s1_door"), ("sound_cash", "snd_s1_cash"), ("sound_speedup", "snd_s1_speedup"),
     ("sound_level_complete", "snd_s1_level_complete"), ("sound_level_failed", "snd_s1_level_failed"),
-]
+] + [(s[0], "snd_s1_service") for s in SERVICES] + [("cash", "snd_s1_cash"), ("hi", "snd_s1_new_client")]
+# (A worker at work plays the sound named by the service.)
 SOUND_FILES = sorted({r[len("snd_s1_"):] for _, r in BOARD_SOUNDS})
 
 
