@@ -12,8 +12,9 @@ found.
   play_levels.py --kalio BUILD/src/app/kalio --kalio-data BUILD/tools/kalio-data/kalio-data \\
                  --game BUILD/game [--seeds 1,2,3,4,5] [--days 12] [--balance docs/BALANCE.md]
 
-Exit status: 0 when every day was won on every seed and no log line was
-missing anything; 1 otherwise (--allow-losses: only missing things fail).
+Exit status: 0 when every day was won on every seed, no log line was
+missing anything and (--twice) a seed played again gave the same days; 1
+otherwise (--allow-losses: a lost day alone does not fail).
 """
 import argparse
 import os
@@ -154,6 +155,7 @@ def main():
     ap.add_argument("--balance", help="write the balance table (Markdown) here")
     ap.add_argument("--allow-losses", action="store_true")
     ap.add_argument("--keep", help="play in this folder and keep it (logs, profiles)")
+    ap.add_argument("--twice", action="store_true", help="play every seed twice: the days must come out the same")
     args = ap.parse_args()
     seeds = [int(s) for s in args.seeds.split(",") if s]
     table = {}  # (day, seed) -> money + tips
@@ -165,18 +167,25 @@ def main():
             os.makedirs(args.keep)
             work = args.keep
         app = prepare(args, work)
+        differ = []
         for seed in seeds:
-            prefs = os.path.join(work, f"prefs{seed}")
-            new_player(args, app, prefs)
-            for day in range(1, args.days + 1):
-                for line in play_day(args, app, prefs, work, day, seed):
-                    if MISSING.search(line) and not any(e.search(line) for e in EXPECTED):
-                        missing.append(f"seed {seed} day {day}: {line}")
-                got = results(prefs).get(day)
-                table[(day, seed)] = None if got is None else got[0] + got[1]
-                goal, expert = salon1.LEVELS[day - 1][1], salon1.LEVELS[day - 1][2]
-                shown = "-" if got is None else f"{got[0] + got[1]} ({got[0]}+{got[1]})"
-                print(f"seed {seed} day {day:2d}: {shown:>16} goal {goal} expert {expert}", flush=True)
+            runs = []
+            for run in range(2 if args.twice else 1):
+                prefs = os.path.join(work, f"prefs{seed}" + ("" if run == 0 else "_again"))
+                new_player(args, app, prefs)
+                for day in range(1, args.days + 1):
+                    for line in play_day(args, app, prefs, work, day, seed):
+                        if MISSING.search(line) and not any(e.search(line) for e in EXPECTED):
+                            missing.append(f"seed {seed} day {day}: {line}")
+                    got = results(prefs).get(day)
+                    if run == 0:
+                        table[(day, seed)] = None if got is None else got[0] + got[1]
+                    goal, expert = salon1.LEVELS[day - 1][1], salon1.LEVELS[day - 1][2]
+                    shown = "-" if got is None else f"{got[0] + got[1]} ({got[0]}+{got[1]})"
+                    print(f"seed {seed} day {day:2d}: {shown:>16} goal {goal} expert {expert}", flush=True)
+                runs.append(results(prefs))
+            if args.twice and runs[0] != runs[1]:
+                differ.append(f"seed {seed}: {runs[0]} then {runs[1]}")
     rows = ["| Day | Goal | Expert | " + " | ".join(f"Seed {s}" for s in seeds) + " | Won | Expert reached |",
             "|---:|---:|---:|" + "---:|" * len(seeds) + "---:|---:|"]
     lost = 0
@@ -192,6 +201,9 @@ def main():
     if missing:
         print("\nmissing things in the log:")
         print("\n".join(missing[:60]))
+    if differ:
+        print("\nthe same seed played twice gave other days:")
+        print("\n".join(differ))
     if args.balance:
         with open(args.balance, "w", encoding="utf-8") as f:
             f.write("# Balance of the first salon\n\n"
@@ -200,7 +212,7 @@ def main():
                     "day's takings plus tips; a day is won at its goal and reaches the expert mark above it.\n"
                     "Written by `tools/play_levels.py --balance docs/BALANCE.md` (see its help); the day\n"
                     "definitions are in `content/src/salon1.py`.\n\n" + "\n".join(rows) + "\n")
-    return 1 if missing or (lost and not args.allow_losses) else 0
+    return 1 if missing or differ or (lost and not args.allow_losses) else 0
 
 
 if __name__ == "__main__":

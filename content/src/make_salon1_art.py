@@ -289,14 +289,32 @@ def gold_rect(x, y, w, h, r=6):
 
 
 def ornaments(w, level):
-    """Upgrades show: a gold band at level 2, a crest with a rose at 3."""
-    out = ""
-    if level >= 2:
-        out += f'<path d="M10,6 Q{w / 2},-2 {w - 10},6" fill="none" stroke="{GOLD}" stroke-width="3" stroke-linecap="round"/>'
+    """Drawn by each station at its top; the upgrades are laid round the
+    whole piece by upgraded() instead."""
+    return ""
+
+
+def upgraded(w, h, level, body):
+    """An upgraded station stands on a carpet and wears roses (look 2), and
+    a gold crest with sparkles (look 3)."""
+    if level < 2:
+        return body
+    under = (f'<ellipse cx="{w / 2}" cy="{h - 8}" rx="{w / 2 - 2}" ry="10" fill="{ROSE_L if level == 2 else LAV}" '
+             f'stroke="url(#gold)" stroke-width="3"/>'
+             f'<ellipse cx="{w / 2}" cy="{h - 8}" rx="{w / 2 - 10}" ry="5" fill="none" stroke="{CREAM}" '
+             f'stroke-width="1.5" stroke-dasharray="5 4"/>')
+    over = ""
+    for x in (14, w - 14):
+        over += (f'<circle cx="{x}" cy="14" r="7" fill="{ROSE}" stroke="{PLUM}" stroke-width="1.2"/>'
+                 f'<circle cx="{x}" cy="14" r="3.5" fill="{ROSE_L}"/>'
+                 f'<ellipse cx="{x - 7}" cy="20" rx="5" ry="3" fill="{MINT_D}" transform="rotate(-30 {x - 7} 20)"/>'
+                 f'<ellipse cx="{x + 7}" cy="20" rx="5" ry="3" fill="{MINT_D}" transform="rotate(30 {x + 7} 20)"/>')
     if level >= 3:
-        out += (f'<path d="M{w / 2 - 14},8 l7,-12 l7,8 l7,-8 l7,12 z" fill="url(#gold)" stroke="{GOLD_D}" stroke-width="1.2"/>'
-                f'<circle cx="{w / 2}" cy="10" r="4" fill="{ROSE}" stroke="{PLUM}" stroke-width="1"/>')
-    return out
+        over += (f'<path d="M{w / 2 - 20},18 l6,-14 l8,9 l6,-12 l6,12 l8,-9 l6,14 z" fill="url(#gold)" '
+                 f'stroke="{GOLD_D}" stroke-width="1.5" stroke-linejoin="round"/>'
+                 f'<circle cx="{w / 2}" cy="13" r="4" fill="{ROSE}" stroke="{PLUM}" stroke-width="1"/>'
+                 + sparkle(w - 10, h * 0.45, 6) + sparkle(10, h * 0.6, 5))
+    return under + body + over
 
 
 def st_wait(level):
@@ -442,10 +460,10 @@ def draw_stations(o):
     for name, fn in STATION_DRAW.items():
         w, h = STATION_LOOKS[name][:2]
         for level in range(1, UPGRADES + 1):
-            body = fn(level, False)
+            body = upgraded(w, h, level, fn(level, False))
             o.put(f"{name}{level}", w, h, body)
             o.put(f"{name}{level}_hi", w, h, highlighted(w, h, body))
-            o.put(f"{name}{level}_busy", w, h, fn(level, True))
+            o.put(f"{name}{level}_busy", w, h, upgraded(w, h, level, fn(level, True)))
 
 
 # ---------------------------------------------------------------- the hall
