@@ -2,7 +2,8 @@
 """Plays the shipped salon's days with the built-in player, headless.
 
 A copy of the built game gets a development main screen (one button a day)
-and a plain level screen holding the salon's board; a new player then plays
+and a plain level screen holding the salon's board (checked by `kalio-data
+check`, whose findings fail the run like missing things); a new player then plays
 the days in order, each day one run of `kalio --autoplay 1` sharing the
 player's folder (so what a day brings stays for the next, as in play). This
 is done once per seed. Printed: each day's money (money and tips) against
@@ -167,6 +168,10 @@ def main():
             os.makedirs(args.keep)
             work = args.keep
         app = prepare(args, work)
+        # The salon's board as the checker sees it (the level screen holds it).
+        check = subprocess.run([args.kalio_data, "check", "--root", app], stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT)
+        missing += [f"check: {line}" for line in check.stdout.decode(errors="replace").splitlines() if line]
         differ = []
         for seed in seeds:
             runs = []

@@ -574,8 +574,8 @@ def draw_small(o):
         o.put(f"mood_{name}", 40, 40, f'<circle cx="20" cy="20" r="17" fill="{col}" stroke="{PLUM}" stroke-width="{LINE}"/>'
               f'<circle cx="14" cy="17" r="2.2" fill="{PLUM}"/><circle cx="26" cy="17" r="2.2" fill="{PLUM}"/>'
               f'<path d="{mouth}" fill="none" stroke="{PLUM}" stroke-width="2.2" stroke-linecap="round"/>{brows}{tear}')
-    o.put("heart", 14, 13, f'<path d="{heart_path(7, 6.5, 5.2)}" fill="url(#rose)" stroke="{PLUM}" stroke-width="1.2"/>')
-    o.put("heart_vip", 14, 13, f'<path d="{heart_path(7, 6.5, 5.2)}" fill="url(#gold)" stroke="{GOLD_D}" stroke-width="1.2"/>')
+    o.put("heart", 16, 15, f'<path d="{heart_path(8, 7.5, 6)}" fill="url(#rose)" stroke="{PLUM}" stroke-width="1.4"/>')
+    o.put("heart_vip", 16, 15, f'<path d="{heart_path(8, 7.5, 6)}" fill="url(#gold)" stroke="{GOLD_D}" stroke-width="1.4"/>')
     o.put("vip_badge", 48, 26, f'<rect x="2" y="4" width="44" height="20" rx="10" fill="url(#gold)" stroke="{GOLD_D}" stroke-width="1.5"/>'
           f'<path d="M8,10 l3,8 l3,-8 M18,10 l0,8 M23,18 l0,-8 l5,0 q3,0 3,3 q0,3 -3,3 l-5,0" fill="none" stroke="{PLUM}" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"/>'
           f'<path d="M34,8 l2,-5 l2,3 l2,-3 l2,5 z" fill="{ROSE}" stroke="{PLUM}" stroke-width="0.8"/>')

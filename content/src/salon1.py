@@ -220,7 +220,7 @@ def client_types_xml():
     for name, combo, hearts, rate, tip, speed, likes in CLIENT_TYPES:
         pairs = [("init_patience_value_def", hearts), ("patience_rate_def", rate), ("tip", tip),
                  ("speed", speed), ("combo_type", combo), ("choose_time", 900),
-                 ("patience_left", 1), ("patience_top", 54), ("icon_left", 44), ("icon_top", 0)]
+                 ("patience_left", 0), ("patience_top", 52), ("icon_left", 44), ("icon_top", 0)]
         probs = "".join(p(s, v) for s, v in likes.items())
         out.append(f'<client_type name="{name}">{props(pairs)}'
                    f'<service_probabilities>{probs}</service_probabilities></client_type>')
@@ -396,16 +396,16 @@ def client_template(type_):
 
 def hearts(name, res):
     kids = "".join(
-        f'<widget type="image_widget" name="heart{i}" resourcename="{res}" anchor_left="{(i - 1) * 14}" '
-        f'anchor_top="0" width="14" height="13" visible="no" extraparams="\\state=-1\\enable_effects=no"/>'
+        f'<widget type="image_widget" name="heart{i}" resourcename="{res}" anchor_left="{(i - 1) * 15}" '
+        f'anchor_top="0" width="16" height="15" visible="no" extraparams="\\state=-1\\enable_effects=no"/>'
         for i in range(1, 6))
     return factory(name, f'<widget type="group_widget" name="{name}" visible="yes"><widgets>{kids}</widgets></widget>')
 
 
 def tool_templates():
     out = [factory("tool_booklet1",
-                   '<widget type="Kalio_tool_booklet" name="%name%" visible="yes" anchor_left="%anchor_left%" '
-                   'anchor_top="%anchor_top%" upgrade_level="%upgrade_level%" booklets="3" NotifyTime="9000">'
+                   '<widget type="Kalio_tool_station_booklet" name="%name%" visible="yes" anchor_left="%anchor_left%" '
+                   'anchor_top="%anchor_top%" upgrade_level="%upgrade_level%" extraparams="\\booklets=3\\NotifyTime=9000">'
                    + spots_xml([("booklet1", 14, 18), ("booklet2", 26, 30), ("booklet3", 38, 42)])
                    + "<widgets>" + img("normal", "img_s1_booklet_stand", 0, 0, 70, 110)
                    + img("highlight", "img_s1_booklet_stand_hi", 0, 0, 70, 110, visible="no")
@@ -413,9 +413,9 @@ def tool_templates():
            factory("tool_booklet", img("%name%", "img_s1_booklet", "%anchor_left%", "%anchor_top%", 30, 38,
                                        extra=' extraparams="\\state=1"')),
            factory("tool_coffee1",
-                   '<widget type="Kalio_tool_coffee" name="%name%" visible="yes" anchor_left="%anchor_left%" '
-                   'anchor_top="%anchor_top%" upgrade_level="%upgrade_level%" is_automatic="yes" '
-                   'make_coffee_time="2500">'
+                   '<widget type="Kalio_tool_station_coffee" name="%name%" visible="yes" anchor_left="%anchor_left%" '
+                   'anchor_top="%anchor_top%" upgrade_level="%upgrade_level%" '
+                   'extraparams="\\is_automatic=yes\\make_coffee_time=2500">'
                    + spots_xml([("coffee_cup1", 8, 96), ("coffee_cup2", 34, 100), ("coffee_cup3", 60, 96)])
                    + "<widgets>" + img("normal", "img_s1_coffee", 0, 0, 90, 130)
                    + img("highlight", "img_s1_coffee_hi", 0, 0, 90, 130, visible="no")
@@ -464,6 +464,8 @@ def pools_xml():
         x, y, h = served_at(s[0])
         service.append(factory(s[0], anim(s[0], f"img_s1_lady_served_{s[0]}", x, y, FIG_W, h, 2, 900)))
     service.append(factory("cash", img("cash", "img_s1_coins", 48, 12, 28, 28)))
+    # The day's last service, the shop girl's goodbye at the desk.
+    service.append(factory("hi", img("hi", "img_s1_sparkle_still", 48, 0, 48, 48)))
     icons = []
     for s in [x[0] for x in SERVICES] + ["cash"]:
         icons.append(factory(f"service_{s}", img(f"service_{s}", f"img_s1_wish_{s}", 0, 0, 52, 50)))
@@ -474,15 +476,12 @@ def pools_xml():
         icons.append(factory(f"station_{st}", img(f"station_{st}", f"img_s1_wish_{wish}", 0, 0, 52, 50)))
     for mood_ in ("happy", "angry", "sad"):
         icons.append(factory(mood_, img(mood_, f"img_s1_mood_{mood_}", 6, 4, 40, 40)))
-    worker = [factory(f"{k}_{s[0]}", img(f"{k}_{s[0]}", "img_s1_sparkle_still", 0, 0, 48, 48))
-              for k in ("main1",) for s in SERVICES]
     return ("<animation_pools>"
             + pool("ClientStationMood", [("client_type", "yes"), ("client_animation_name", "yes"),
                                          ("patience", "no")], mood)
             + pool("ClientMove", [("client_type", "yes"), ("direction", "yes"), ("patience", "no")], move)
             + pool("ClientService", [("client_type", "no"), ("service", "yes")], service)
             + pool("Icon", [("icon_type", "yes"), ("name", "no")], icons)
-            + pool("WorkerService", [("worker", "no"), ("service", "yes")], worker)
             + "</animation_pools>")
 
 
