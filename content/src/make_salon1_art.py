@@ -515,7 +515,8 @@ def draw_hall(o):
         skew = 16 * t
         frames.append(
             f'<g transform="translate({f * dw},0)">'
-            f'<path d="M2,8 L{2 + width},{18 - skew * 0.3} L{2 + width},{dh - 6 + skew * 0.3} L2,{dh - 4} Z" fill="url(#glass)" stroke="{GOLD_D}" stroke-width="4" stroke-linejoin="round"/>'
+            f'<path d="M2,8 L{2 + width},{18 - skew * 0.3} L{2 + width},{dh - 6 + skew * 0.3} L2,{dh - 4} Z" fill="#BFE3F2" fill-opacity="0.45" stroke="{GOLD_D}" stroke-width="4" stroke-linejoin="round"/>'
+            f'<path d="M8,20 L{width * 0.55},{24 - skew * 0.2} L{width * 0.3},{dh * 0.55} L8,{dh * 0.6} Z" fill="#FFFFFF" opacity="0.35"/>'
             f'<path d="M8,16 L{width - 4},{24 - skew * 0.3} L{width - 4},{dh - 14 + skew * 0.3} L8,{dh - 12} Z" fill="none" stroke="{GOLD_L}" stroke-width="2"/>'
             f'<circle cx="{width - 6}" cy="{dh / 2 + 4}" r="4" fill="url(#gold)" stroke="{GOLD_D}"/>'
             f'<path d="{heart_path(width / 2 + 2, dh / 2 - 30, 8 * (1 - 0.7 * t))}" fill="{ROSE}" opacity="0.85"/></g>')
