@@ -1,7 +1,7 @@
 // A working day played by the built-in player, headless, drawing on: the
 // small test game of the end-to-end test (tests/game/autoplay_game) starts
-// the way the program starts, a script opens its level screen, and the
-// player plays. BM_SimulatedDay plays whole days and reports
+// the way the program starts, the player goes from the main menu over the
+// map to level 2 and plays. BM_SimulatedDay plays whole days and reports
 // "realtime_ratio", the game time played per wall-clock time (the target
 // is 100 or more). BM_LevelFrame is one pass of the main loop in the middle
 // of a busy day (clients walking, stations at work, at 1024 x 768; the
@@ -34,11 +34,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The built-in player finds its way to the level from the main menu (the
+// player stands on level 2); the script only checks that it got there.
 constexpr const char* kToTheDay =
-    "wait 500\n"
-    "expect-screen GS_Main\n"
-    "clickwidget window:/button_day2\n"
-    "wait 300\n"
+    "wait 3000\n"
     "expect-screen GS_Game\n";
 
 // Level 2 of the test game, busier for the frame benchmark: a client every
@@ -62,7 +61,9 @@ class TBotDay {
       return;
     }
     std::ofstream(work_ / "prefs" / "users.dat")
-        << R"(<userprofiles current_user_profile_name="Ada"><userprofile name="Ada"><params/></userprofile></userprofiles>)";
+        << R"(<userprofiles current_user_profile_name="Ada"><userprofile name="Ada"><params>)"
+        << R"(<param name="Level" value="2"/><param name="showing_tutorial" value="yes"/>)"
+        << R"(<param name="showing_comics_intro" value="yes"/></params></userprofile></userprofiles>)";
     if (busy) MakeBusy(work_ / "app" / "data" / "levels" / "level2.xml");
     previousFolder_ = os::CurrentDirectory();
     CommandLine cl = ParseCommandLine({"--headless", "--seed", "5", "--datadir", (work_ / "app").string(),

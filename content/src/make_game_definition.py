@@ -1,5 +1,6 @@
 # Writes content/data/ini/Kalio.ini, the game definition: parameters,
-# cursors, resource files, game sounds and every screen up to the main menu.
+# cursors, resource files, game sounds, every screen up to the main menu and
+# the screens around a day (the map, the level, the statistics).
 # The screens share one look (a cream card with a ribbon
 # title, pill buttons), so they are built from the small helpers below; the
 # written file is committed and is what the game reads.
@@ -66,8 +67,9 @@ def button(name, x, y, caption, small=False, **a):
         image("image_disabled", pre + "disabled", -4, -4, w + 8, 64, visible="no"),
         text("caption", "font_button", 0, 0, w, 48, caption, z=1),
     ]
+    a.setdefault("visible", "yes")
     return W("ButtonControl", name, kids, anchor_left=x, anchor_top=y, width=w, height=50, enabled="yes",
-             visible="yes", mousestop="yes", **a)
+             mousestop="yes", **a)
 
 
 def round_button(name, x, y, glyph, **a):
@@ -211,13 +213,14 @@ def main_menu():
         image("background", "img_main_background", 0, 0, 1024, 768),
         image("logo", "img_game_logo", 172, 22, 600, 250),
         text("welcome_message", "font_welcome", 172, 268, 600, 44, "%welcome%"),
-        button("button_profiles", x, 336, "%btn_players%", actiontype="showgamescreen",
+        button("button_play", x, 336, "%btn_start%", actiontype="showgamescreen", gamescreenname="GS_Map"),
+        button("button_profiles", x, 402, "%btn_players%", actiontype="showgamescreen",
                gamescreenname="GS_UserProfiles"),
-        button("button_options", x, 402, "%btn_options%", actiontype="showgamescreen",
+        button("button_options", x, 468, "%btn_options%", actiontype="showgamescreen",
                gamescreenname="GS_Options"),
-        button("button_highscores", x, 468, "%btn_highscores%", actiontype="showgamescreen",
+        button("button_highscores", x, 534, "%btn_highscores%", actiontype="showgamescreen",
                gamescreenname="GS_HighScores"),
-        button("button_quit", x, 534, "%btn_quit%", actiontype="showgamescreen", gamescreenname="GS_Quit"),
+        button("button_quit", x, 600, "%btn_quit%", actiontype="showgamescreen", gamescreenname="GS_Quit"),
     ]
     musics = '<musics>\n <music name="music_background" resourcename="music_menu"/>\n</musics>'
     return screen("KalioGameScreenMain", "GS_Main", kids, extra_window=musics, extra_screen=salon_definitions())
@@ -353,6 +356,264 @@ def salon_definitions():
     return salon1.definitions()
 
 
+# ------------------------------------------------------- around the day
+# The map, the level, the statistics and the small screens around a day,
+# in the menus' plain look; the salons' own art dresses them later.
+
+MAP_LEVELS = 12
+
+
+def map_screen():
+    levels = []
+    for n in range(1, MAP_LEVELS + 1):
+        col, row = (n - 1) % 4, (n - 1) // 4
+        levels.append(button(f"button_level{n}", 112 + 200 * col, 300 + 76 * row, f"%map_level{n}%", small=True,
+                             extraparams=f"\\level={n}\\state=3"))
+    map_group = W("group_widget", "map", [
+        W("group_widget", "levels", levels, visible="yes", mousestop="yes"),
+        image("personage", "img_cursor", 0, 0, 40, 44, z=5),
+    ], visible="yes", mousestop="yes", extraparams="\\MaxShiftLeft=0")
+    kids = [
+        image("background", "img_main_background", 0, 0, 1024, 768),
+        text("title", "font_title", 312, 40, 400, 54, "%title_map%"),
+        text("caption_earnings", "font_body", 172, 120, 300, 40, "%map_earnings%", align="right", color=PLUM),
+        text("earnings", "font_welcome", 492, 120, 300, 40, "0", align="left", color=BERRY),
+        text("caption_stars", "font_body", 172, 170, 300, 40, "%map_skills%", align="right", color=PLUM),
+        text("stars", "font_welcome", 492, 170, 300, 40, "0", align="left", color=BERRY),
+        map_group,
+        button("button_start", 272, 600, "%btn_playday%"),
+        button("button_menu", 520, 600, "%btn_mainmenu%"),
+    ]
+    return screen("KalioGameScreenMap", "GS_Map", kids)
+
+
+def number_label(name, x, y, w, h):
+    return W("NumLabelControl", name, [text("text", "font_welcome", 0, 0, w, h, "0", color=BERRY)],
+             anchor_left=x, anchor_top=y, width=w, height=h, visible="yes", enabled="yes", animation="yes",
+             maxincrementaldurationtime=600)
+
+
+def level_screen():
+    panel = W("Kalio_info_control", "info_control", [
+        image("card", "img_panel_small", 0, 0, 260, 160),
+        text("level", "font_body", 10, 12, 240, 30, "", color=PLUM),
+        number_label("money", 10, 44, 240, 40),
+        text("caption_goal", "font_small", 10, 88, 120, 26, "%panel_goal%", align="left", color=GOLD),
+        text("ScoreGoal", "font_small", 130, 88, 120, 26, "0", align="right", color=PLUM),
+        text("caption_expert", "font_small", 10, 114, 120, 26, "%panel_expert%", align="left", color=GOLD),
+        text("ScoreExpert", "font_small", 130, 114, 120, 26, "0", align="right", color=PLUM),
+    ], anchor_left=764, anchor_top=0, width=260, height=160, visible="yes", z=10)
+    hints = W("group_widget", "hints", [
+        image("card", "img_panel_small", 0, 0, 300, 180),
+        text("message", "font_body", 20, 30, 260, 90, "%hint_text%", color=PLUM, multiline="yes"),
+        button("button_close", 60, 120, "%btn_ok%", small=True),
+    ], visible="no", mousestop="yes", z=20, extraparams="\\state=-1")
+    kids = [
+        image("background", "img_main_background", 0, 0, 1024, 768),
+        W("GameBoardControlGame", "gameboard", width=1024, height=768, enabled="yes", visible="yes",
+          mousestop="yes", process_mouse_type="self_by_pos"),
+        panel,
+        W("group_widget", "scenario_group", visible="yes", z=15),
+        hints,
+        button("button_skip", 20, 700, "%btn_skip%", small=True, visible="no", z=10),
+        button("button_menu", 824, 700, "%btn_pause%", small=True, z=10, actiontype="showgamescreen",
+               gamescreenname="GS_MiniMenu"),
+    ]
+    return screen("KalioGameScreenGame", "GS_Game", kids)
+
+
+STAT_FACTORIES = """<widgetfactories>
+ <widgetfactory type="WidgetFactory" name="stat_scenario">
+  <widgetstring><widget type="KalioScenarioStatistics" name="stat_scenario" visible="yes" extraparams="\\delay=300"/></widgetstring>
+ </widgetfactory>
+ <widgetfactory type="WidgetFactory" name="stat_scenario_eff">
+  <widgetstring><widget type="KalioScenarioStatisticsEfficiency" name="stat_scenario_eff" visible="yes" extraparams="\\time=2000"/></widgetstring>
+ </widgetfactory>
+ <widgetfactory type="WidgetFactory" name="scenario_make_visible_widgets">
+  <widgetstring><widget type="scenario_make_visible_widgets" name="%name%_show" visible="yes" extraparams="%extraparams%"/></widgetstring>
+ </widgetfactory>
+</widgetfactories>"""
+
+
+def statistics():
+    def row(key, y, caption, visible="no"):
+        return [text(f"caption_{key}", "font_body", 40, y, 260, 36, caption, align="left", color=PLUM),
+                text(key, "font_body", 300, y, 160, 36, "0", align="right", color=BERRY, visible=visible)]
+    content = []
+    content += row("level_money", 40, "%stat_money%")
+    content += row("level_tips", 80, "%stat_tips%")
+    content += row("level_total_money", 120, "%stat_total%")
+    content += row("client_served", 170, "%stat_served%", "yes")
+    content += row("client_lost", 206, "%stat_lost%", "yes")
+    content += row("client_no_served", 242, "%stat_not_served%", "yes")
+    content += row("skill_points", 278, "%stat_skills%", "yes")
+    content += [
+        W("group_widget", "combos", [
+            text("caption_combos", "font_small", 0, 0, 260, 30, "%stat_combos%", align="left", color=GOLD),
+            text("combo_woman", "font_small", 260, 0, 80, 30, "0", align="right", color=PLUM, visible="no"),
+            text("combo_man", "font_small", 340, 0, 80, 30, "0", align="right", color=PLUM, visible="no"),
+        ], anchor_left=40, anchor_top=318, visible="yes"),
+        W("group_widget", "minigames", [
+            text("caption_efficiency", "font_small", 0, 0, 260, 30, "%stat_efficiency%", align="left",
+                 color=GOLD),
+            text("efficiency", "font_small", 260, 0, 160, 30, "", align="right", color=PLUM,
+                 extraparams="\\Eff=-1"),
+        ], anchor_left=40, anchor_top=318, visible="no"),
+        text("stat_medal", "font_welcome", 40, 360, 540, 40, "%stat_medal%", color=BERRY, visible="no"),
+        text("stat_medal_expert", "font_welcome", 40, 360, 540, 40, "%stat_medal_expert%", color=BERRY,
+             visible="no"),
+        W("group_widget", "Clients", visible="yes"),
+        button("button_restart", 30, 430, "%btn_replay%", small=True, visible="no"),
+        button("button_next", 220, 430, "%btn_continue%", small=True),
+        button("button_map", 410, 430, "%btn_tomap%", small=True, visible="no"),
+    ]
+    return dialog_screen("KalioGameScreenStatistics", "GS_Statistics",
+                         dialog("large", 104, "%title_statistics%", content), extra_window=STAT_FACTORIES)
+
+
+def mini_menu():
+    content = [
+        button("button_unpause", 154, 40, "%btn_unpause%"),
+        button("button_restart", 154, 106, "%btn_restart%"),
+        button("button_options", 154, 172, "%btn_options%"),
+        button("button_main_menu", 154, 238, "%btn_mainmenu%"),
+    ]
+    return dialog_screen("GameScreenQueryDialog", "GS_MiniMenu", dialog("medium", 200, "%title_pause%", content))
+
+
+# Screens the day's flow opens that are still a short message: (name,
+# title, message, buttons).
+PLAIN_SCREENS = [
+    ("GS_Replay", "%title_replay%", "%query_replay%", ("button_replay", "%btn_replay%"),
+     ("button_cancel", "%btn_cancel%")),
+    ("GS_ReplayUpdate", "%title_replay%", "%text_replay_update%", ("button_ok", "%btn_ok%"), None),
+    ("GS_MyHall", "%title_hall%", "%text_hall%", ("button_close", "%btn_close%"), None),
+    ("GS_Skills", "%title_skills%", "%text_skills%", ("button_close", "%btn_close%"), None),
+    ("GS_ComicsIntro", "%title_story%", "%text_comics_intro%", ("button_close", "%btn_continue%"), None),
+    ("GS_FinalHistory", "%title_story%", "%text_final_history%", ("button_close", "%btn_continue%"), None),
+    ("GS_SelectLevel", "%title_map%", "%text_select_level%", ("button_close", "%btn_close%"), None),
+    ("GS_LevelFailed", "%title_failed%", "%text_failed%", ("button_restart", "%btn_restart%"),
+     ("button_exit", "%btn_tomap%")),
+    ("GS_LevelInfo", "%title_level_info%", "%text_level_info_plain%", ("button_close", "%btn_open_salon%"), None),
+    ("GS_UserCustoms", "%title_level_info%", "%text_level_info_plain%", ("button_ok", "%btn_open_salon%"), None),
+    ("GS_HistoryEvent", "%title_story%", "%text_history_event%", ("button_close", "%btn_continue%"), None),
+    ("GS_QueryMainMenu", "%title_pause%", "%query_main_menu%", ("button_yes", "%btn_yes%"),
+     ("button_no", "%btn_no%")),
+    ("GS_QueryRestart", "%title_pause%", "%query_restart%", ("button_yes", "%btn_yes%"),
+     ("button_no", "%btn_no%")),
+    ("GS_Tutorial", "%title_rules%", "%text_rules%", ("button_close", "%btn_close%"), None),
+    ("GS_ComicsFinal", "%title_story%", "%text_comics_final%", ("button_close", "%btn_continue%"), None),
+    ("GS_TutorialComplete", "%title_tutorial_complete%", "%text_tutorial_complete%",
+     ("button_close", "%btn_continue%"), None),
+]
+
+
+def around_the_day():
+    out = map_screen() + level_screen() + statistics() + mini_menu()
+    for name, title, message, yes, no in PLAIN_SCREENS:
+        out += query("GameScreenQueryDialog", name, title, message, yes, no)
+    return out
+
+
+def shop():
+    """The shop between two levels: the salon of the coming level on the
+    board (its items, prices and pictures come with the salons), the money,
+    the recommendation arrow, the description beside a hovered item, the
+    purchase dialog and the medal board on cards of the menu's kit, and the
+    way back to the level."""
+    board_templates = (
+        '<widgetfactories>\n'
+        ' <widgetfactory type="WidgetFactory" name="shop_item"><widgetstring>\n'
+        '  <widget type="shop_item" name="%name%" visible="yes" anchor_left="%anchor_left%" '
+        'anchor_top="%anchor_top%"/>\n'
+        ' </widgetstring></widgetfactory>\n'
+        ' <widgetfactory type="WidgetFactory" name="cost_text"><widgetstring>\n'
+        f'  <widget type="text_widget" name="CostText" visible="yes" resourcename="font_small" anchor_left="-10" '
+        f'anchor_top="-34" width="120" height="30" text="%cost%" drawmode="fillcolor" fillcolor="{GOLD}"/>\n'
+        ' </widgetstring></widgetfactory>\n'
+        '</widgetfactories>\n'
+        '<shop_items/>')
+    board = W("GameBoardControlShop", "gameboard", raw=board_templates, anchor_left=0, anchor_top=96,
+              width=1024, height=560, enabled="yes", visible="yes", mousestop="yes",
+              process_mouse_type="self_by_pos")
+    # The description of a hovered item: a small card the board places
+    # beside it.
+    background = W("group_widget", "bg_window", [
+        image("card", "img_panel_small", 0, 0, 520, 320),
+        text("text_recommend", "font_small", 40, 70, 440, 28, "%shop_recommended%", color=GOLD, visible="no",
+             z=1),
+    ], visible="yes")
+    # The title on the card's ribbon, as the dialogs have it.
+    description = W("group_widget", "DescriptionWindow", [
+        background,
+        text("TitleText", "font_title", 80, 14, 360, 54, "", z=1),
+        text("DescriptionText", "font_body", 40, 100, 440, 130, "", color=PLUM, multiline="yes", z=1),
+        text("CostText", "font_welcome", 40, 236, 440, 44, "", color=GOLD, z=1),
+    ], visible="no", z=20)
+    # The purchase dialog: buy and cancel, or only cancel when the money is
+    # short.
+    cx, cy = (1024 - 520) // 2 + 20, SMALL_TOP
+    dialog_kids = [
+        image("panel", "img_panel_small", cx - 20, cy - 30, 520, 320),
+        text("TitleText", "font_title", cx + 60, cy - 16, 360, 54, "", z=1),
+        text("DescriptionText", "font_body", cx + 30, cy + 48, 420, 80, "", color=PLUM, multiline="yes", z=1),
+        text("CostText", "font_welcome", cx + 30, cy + 128, 420, 44, "", color=GOLD, z=1),
+        text("InsufficientMoney", "font_small", cx + 30, cy + 150, 420, 30, "%shop_short%", color=BERRY,
+             visible="no", z=1),
+        W("group_widget", "buttons1", [
+            button("button_buy", cx + 40, cy + 180, "%btn_buy%", small=True),
+            button("button_cancel", cx + 260, cy + 180, "%btn_cancel%", small=True),
+        ], visible="no", mousestop="yes", z=1),
+        W("group_widget", "buttons2", [
+            button("button_cancel", cx + 150, cy + 180, "%btn_cancel%", small=True),
+        ], visible="no", mousestop="yes", z=1),
+    ]
+    purchase = W("Kalio_control_upgrade", "Kalio_upgrade_control", dialog_kids, visible="no", mousestop="yes", z=30)
+    # The medal board: the skills of the player's own figure.
+    mx, my = (1024 - 660) // 2 + 20, 104
+    medal_templates = (
+        '<widgetfactories>\n'
+        ' <widgetfactory type="WidgetFactory" name="cost_text"><widgetstring>\n'
+        f'  <widget type="text_widget" name="cost_%name%" visible="yes" resourcename="font_small" '
+        f'anchor_left="%cost_left%" anchor_top="%cost_top%" width="100" height="28" text="%cost%" '
+        f'drawmode="fillcolor" fillcolor="{GOLD}"/>\n'
+        ' </widgetstring></widgetfactory>\n'
+        '</widgetfactories>')
+    medal_kids = [
+        image("panel", "img_panel_large", mx - 20, my - 30, 660, 620),
+        text("title", "font_title", mx + 130, my - 16, 360, 54, "%title_medals%", z=1),
+        text("charitylevel_info", "font_body", mx + 30, my + 60, 560, 36, "", color=PLUM, z=1),
+        text("speedlevel_info", "font_body", mx + 30, my + 100, 560, 36, "", color=PLUM, z=1),
+        W("group_widget", "medal_group", [
+            W("group_widget", "charitymedals", visible="yes"),
+            W("group_widget", "speedmedals", visible="yes", anchor_top=90),
+            W("group_widget", "minigamesmedals", visible="yes", anchor_top=180),
+        ], anchor_left=mx + 30, anchor_top=my + 150, visible="yes", z=1),
+        W("group_widget", "costs", visible="yes", z=2),
+        text("label_cost", "font_small", mx + 30, my + 420, 200, 30, "%shop_price%", color=GOLD, visible="no",
+             z=1),
+        text("CostText", "font_welcome", mx + 230, my + 412, 200, 44, "", color=GOLD, z=1),
+        text("InsufficientMoney", "font_small", mx + 30, my + 450, 560, 30, "%shop_short%", color=BERRY,
+             visible="no", z=1),
+        button("button_buy", mx + 110, my + 490, "%btn_buy%", small=True, z=1),
+        button("button_close", mx + 330, my + 490, "%btn_close%", small=True, z=1),
+    ]
+    medals = W("Kalio_control_upgrade_skills", "Kalio_upgrade_skills_control", medal_kids, raw=medal_templates,
+               width=1024, height=768, visible="no", enabled="yes", mousestop="yes", z=25)
+    kids = [
+        image("background", "img_main_background", 0, 0, 1024, 768),
+        text("title", "font_title", 332, 18, 360, 54, "%title_shop%"),
+        text("money_label", "font_body", 40, 24, 150, 40, "%shop_money%", align="right", color=PLUM),
+        text("MoneyText", "font_welcome", 200, 22, 200, 44, "0", align="left", color=GOLD),
+        board,
+        W("group_widget", "scenario_group", visible="yes", z=10),
+        image("text_recommend", "img_round_down_normal", 0, 0, 52, 52, visible="no", z=15),
+        description, purchase, medals,
+        button("button_done", 772, 690, "%btn_done%", z=5),
+    ]
+    return screen("KalioGameScreenShop", "GS_Shop", kids)
+
+
 # ------------------------------------------------------------------ game
 
 PARAMS = [
@@ -412,7 +673,7 @@ def game():
     text_ += splash_logos() + splash() + main_menu() + options() + new_user() + profiles()
     text_ += query("GameScreenQueryDialog", "GS_QueryNotUniqueName", "%title_notunique%", "%query_notunique%",
                    ("button_ok", "%btn_ok%"))
-    text_ += delete_profile() + high_scores()
+    text_ += delete_profile() + high_scores() + around_the_day() + shop()
     text_ += query("GameScreenQueryDialog", "GS_NewRecord", "%title_newrecord%", "%query_newrecord%",
                    ("button_ok", "%btn_ok%"))
     text_ += query("GameScreenQueryDialog", "GS_ClearHighScores", "%title_clearscores%", "%query_clearscores%",

@@ -304,6 +304,7 @@ int KalioMain(int argc, char** argv) {
     return 1;
   }
   if (player && player->Failed()) return 1;
+  if (autoPlayer && autoPlayer->Failed()) return 1;
   if (player && !player->Finished()) {
     std::fprintf(stderr, "%s: the game ended before the script %s ran to its end\n", program.c_str(),
                  cl.scriptFile.c_str());

@@ -64,10 +64,13 @@ bool RunGame(const EngineDeps& deps);
 // knows the boards, hands the engine a maker before KalioMain; the engine
 // pumps what it makes before every pass of the main loop, as it does the
 // scripted input. The player acts only through the window's message queue.
+// A player that failed makes the run end with status 1.
 class IAutoPlayer {
  public:
   virtual ~IAutoPlayer() = default;
   virtual void Pump(TEngine& engine, uint32_t now) = 0;
+  // It could not go on (it has said why): the run ends with status 1.
+  virtual bool Failed() const { return false; }
 };
 using TAutoPlayerMaker = std::function<std::unique_ptr<IAutoPlayer>(int days, platform::IPlatform* platform)>;
 void SetAutoPlayerMaker(TAutoPlayerMaker maker);

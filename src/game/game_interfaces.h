@@ -804,4 +804,67 @@ class ILevelBoard : public virtual IStationBoard {
   virtual void TutorialStepBack() = 0;
 };
 
+// ---- The shop (shop/) ----------------------------------------------------------------
+
+class IGameBoardControlShop;
+
+// The medal board ("Kalio_control_upgrade_skills"): the skills the player's
+// own figure is sold as medals. It buys nothing itself: every medal is paid
+// through the shop's ConfirmPurchase.
+class IKalioControlUpgradeSkills : public virtual IWidget {
+ public:
+  // Medal states ("state").
+  static constexpr int kLocked = 0;
+  static constexpr int kSelected = 1;
+  static constexpr int kOwned = 2;
+  static constexpr int kAvailable = 3;
+
+  // The salon's mini-game skills (a "," list); answers the cheapest
+  // available medal's cost (0 when none).
+  virtual int SetSalonSkills(const std::string& list) = 0;
+  // Each cost label's "state" (0 affordable, 1 not); whether any is
+  // affordable.
+  virtual bool MarkAffordable(int money) = 0;
+  // The shop it sells for (a back pointer, cleared when either leaves);
+  // nothing selected, hidden.
+  virtual void SetShop(IGameBoardControlShop* shop) = 0;
+  virtual void OpenMedals() = 0;
+  virtual Ref<IWidget> GetSelectedMedal() const = 0;
+  virtual void SelectMedal(const Ref<IWidget>& medal) = 0;
+  // The medal becomes owned and its skill level is set in the current
+  // profile's parameters (in memory: the shop saves the profiles once,
+  // with the money). Nothing for no medal.
+  virtual void BuyMedal(const Ref<IWidget>& medal) = 0;
+};
+
+// The shop's board ("GameBoardControlShop"): the current salon drawn as
+// shop items, each selling its next upgrade.
+class IGameBoardControlShop : public virtual IGameBoardControl {
+ public:
+  // Modes.
+  static constexpr int kModeBrowsing = 0;
+  static constexpr int kModePurchase = 1;
+  static constexpr int kModeMedals = 2;
+  static constexpr int kModeOpening = 3;
+
+  // The visit for the usage statistics ("shop": player, level, purchases,
+  // money).
+  virtual void LogShopVisit() = 0;
+  // The purchase dialog or the medal board closed: buy pays for the
+  // selected item or medal; otherwise (or when nothing is selected) the
+  // board only goes back to browsing.
+  virtual void ConfirmPurchase(bool buy) = 0;
+  // Shows the salon of the level for sale; whether anything is affordable.
+  virtual bool OpenShop(int level) = 0;
+  virtual void ClearShop() = 0;
+  virtual void RefreshAffordable(int money) = 0;
+  virtual int GetMoney() const = 0;
+  virtual int GetMode() const = 0;
+  virtual void ShowDescription(IWidget* item, const std::string& title, const std::string& description) = 0;
+  virtual void HideDescription() = 0;
+  // The item the recommendation arrow points at (a child of the board,
+  // named group + item type + item name); nothing when none is offered.
+  virtual Ref<IWidget> GetRecommendedItem() const = 0;
+};
+
 }  // namespace kalio

@@ -17,6 +17,7 @@ void TKalioGameScreenMain::Create() {
   services_ = CreateWithParams<TServiceCollection>();
   clientTypes_ = CreateWithParams<TClientTypeCollection>();
   stationTypes_ = CreateWithParams<TStationTypeCollection>();
+  hints_ = CreateWithParams<THintCollection>();
 }
 
 Ref<ILevelDefRefCollection> TKalioGameScreenMain::GetLevels() const { return levels_; }
@@ -31,7 +32,8 @@ void TKalioGameScreenMain::DoLoad(IHierStorage* node) {
        {static_cast<TPersistCollection*>(levels_.get()), static_cast<TPersistCollection*>(salons_.get()),
         static_cast<TPersistCollection*>(services_.get()),
         static_cast<TPersistCollection*>(clientTypes_.get()),
-        static_cast<TPersistCollection*>(stationTypes_.get())})
+        static_cast<TPersistCollection*>(stationTypes_.get()),
+        static_cast<TPersistCollection*>(hints_.get())})
     LoadObjectChild(collection, node, collection->GetStorageTag(), 0);
 }
 
@@ -41,7 +43,8 @@ void TKalioGameScreenMain::DoSave(IHierStorage* node) {
        {static_cast<TPersistCollection*>(levels_.get()), static_cast<TPersistCollection*>(salons_.get()),
         static_cast<TPersistCollection*>(services_.get()),
         static_cast<TPersistCollection*>(clientTypes_.get()),
-        static_cast<TPersistCollection*>(stationTypes_.get())})
+        static_cast<TPersistCollection*>(stationTypes_.get()),
+        static_cast<TPersistCollection*>(hints_.get())})
     SaveObjectChild(collection, node, collection->GetStorageTag());
 }
 
@@ -50,7 +53,8 @@ std::vector<std::pair<const char*, Ref<TAbstractObject>>> TKalioGameScreenMain::
           {kStationTypesParam, Ref<TAbstractObject>(stationTypes_.get())},
           {kSalonsDefParam, Ref<TAbstractObject>(salons_.get())},
           {kLevelDefRefsParam, Ref<TAbstractObject>(levels_.get())},
-          {kServicesParam, Ref<TAbstractObject>(services_.get())}};
+          {kServicesParam, Ref<TAbstractObject>(services_.get())},
+          {kHintsParam, Ref<TAbstractObject>(hints_.get())}};
 }
 
 void TKalioGameScreenMain::Publish() {

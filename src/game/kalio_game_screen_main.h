@@ -6,11 +6,11 @@
 // asks whether to quit.
 //
 // It holds the game's definition collections, loaded and saved with its own
-// node ("levels", "salons", "services", "client_types", "station_types"),
-// and publishes them in the game's
-// parameters ("LevelDefRefs", "SalonsDef", "Services", "ClientTypes",
-// "StationTypes") from the moment it has the game, which is before any
-// screen's widgets load, until it closes.
+// node ("levels", "salons", "services", "client_types", "station_types",
+// "hints"), and publishes them in the game's parameters ("LevelDefRefs",
+// "SalonsDef", "Services", "ClientTypes", "StationTypes", "Hints") from the
+// moment it has the game, which is before any screen's widgets load, until
+// it closes.
 #pragma once
 
 #include <string>
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "game/defs/client_types.h"
+#include "game/defs/hints.h"
 #include "game/defs/level_defs.h"
 #include "game/defs/salon_defs.h"
 #include "game/defs/services.h"
@@ -56,6 +57,7 @@ class TKalioGameScreenMain : public TGameScreen {
   Ref<IServiceCollection> GetServices() const;
   Ref<IClientTypeCollection> GetClientTypes() const;
   Ref<IStationTypeCollection> GetStationTypes() const;
+  Ref<THintCollection> GetHints() const { return hints_; }
 
  protected:
   void DoLoad(IHierStorage* node) override;
@@ -74,6 +76,7 @@ class TKalioGameScreenMain : public TGameScreen {
   Ref<TServiceCollection> services_;
   Ref<TClientTypeCollection> clientTypes_;
   Ref<TStationTypeCollection> stationTypes_;
+  Ref<THintCollection> hints_;
 };
 
 }  // namespace kalio

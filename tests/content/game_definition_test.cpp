@@ -183,7 +183,14 @@ TEST_F(GameDefinitionTest, EveryNameUsedIsDefined) {
 // missing key to nothing, which would leave a blank caption).
 TEST_F(GameDefinitionTest, EveryLanguageKeyHasAText) {
   std::vector<std::string> texts;
-  for (const pugi::xml_node& w : Widgets()) texts.push_back(w.attribute("text").as_string());
+  // In a template, "%name%" is one of its creation parameters.
+  auto inTemplate = [](pugi::xml_node w) {
+    for (pugi::xml_node n = w.parent(); n; n = n.parent())
+      if (std::string(n.name()) == "widgetstring") return true;
+    return false;
+  };
+  for (const pugi::xml_node& w : Widgets())
+    if (!inTemplate(w)) texts.push_back(w.attribute("text").as_string());
   for (const auto& [key, text] : strings_) texts.push_back(text);
   pugi::xml_document scores;
   ASSERT_TRUE(scores.load_file((ContentFolder() / "highscores.xml").c_str()));

@@ -1,55 +1,46 @@
 #!/usr/bin/env bash
-# The built-in player end to end, headless: a new player's tutorial day,
-# then level 2 (whose shop screen the test game lacks: the level starts at
-# once), each played by `kalio --autoplay 2` to its result; a script only
-# opens the level screen. The run is repeated with the same seed and must
-# give the same days to the coin.
+# The built-in player end to end, headless, on a small test game with three
+# levels: `kalio --autoplay 3` starts with no player at all, makes one at
+# the name prompt, goes from the main menu over the map into each day,
+# through the statistics screen back to the map, and after the third day
+# back to the main menu, where it quits with status 0; before the second
+# day the shop sells it a fourth waiting seat. The player file then holds
+# level 4, the money left and the seat. The run is repeated with the same
+# seed and must leave the same player file, byte for byte.
 set -euo pipefail
 kalio="$1"
 game="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-cat >"$work/days.script" <<'SCRIPT'
-wait 500
-expect-screen GS_Main
-clickwidget window:/button_day1
-wait 300
-expect-screen GS_Game
-# The tutorial day: the player plays it and the results bring the main
-# screen back.
-wait 150000
-expect-screen GS_Main
-clickwidget window:/button_day2
-wait 300
-expect-screen GS_Game
-SCRIPT
-
-play() {  # play NAME: one run in a fresh copy; its log and statistics stay
+play() {  # play NAME: one run in a fresh copy with an empty preferences folder
   local run="$work/$1"
   mkdir -p "$run/prefs"
   cp -r "$game" "$run/app"
-  # A new player, as the new-player dialog makes one.
-  printf '<userprofiles current_user_profile_name="Ada"><userprofile name="Ada"><params/></userprofile></userprofiles>\n' \
-    >"$run/prefs/users.dat"
-  "$kalio" --headless --seed 1234 --autoplay 2 --datadir "$run/app" --prefdir "$run/prefs" \
-    --script "$work/days.script" 2>"$run/err" || { echo "run $1 failed:"; cat "$run/err"; tail -20 "$run/app/log.txt"; exit 1; }
+  mkdir -p "$run/app/data/fonts" && python3 "$here/make_test_font.py" "$run/app"
+  "$kalio" --headless --prefdir "$run/prefs" --seed 7 --autoplay 3 --datadir "$run/app" 2>"$run/err" ||
+    { echo "run $1 failed:"; cat "$run/err"; grep Autoplay "$run/app/log.txt" | tail -20; exit 1; }
 }
 play first
 play second
 
 log="$work/first/app/log.txt"
-for day in 1 2; do
-  grep -q "Autoplay: day $day of 2 played, level $day" "$log" || { echo "day $day not played:"; grep Autoplay "$log"; exit 1; }
-  grep -q "Salon closed. Level = $day" "$log" || { echo "level $day never closed"; exit 1; }
+users="$work/first/prefs/users.dat"
+for day in 1 2 3; do
+  grep -q "Autoplay: day $day of 3 played, level $day" "$log" || { echo "day $day not played:"; grep Autoplay "$log"; exit 1; }
 done
-grep -q "GS_Shop cannot be shown; the level starts at once" "$log" || { echo "level 2 waited for a shop"; exit 1; }
-# Both days judged, with money earned.
-days="$(grep -P '\tlevel\t' "$work/first/prefs/stats.log" | cut -f3)"
-[ "$(printf '%s\n' "$days" | wc -l)" -eq 2 ] || { echo "expected two judged days:"; echo "$days"; exit 1; }
-printf '%s\n' "$days" | grep -q '^level=1;money=[1-9]' || { echo "day 1 earned nothing: $days"; exit 1; }
-printf '%s\n' "$days" | grep -q '^level=2;money=[1-9]' || { echo "day 2 earned nothing: $days"; exit 1; }
-# The same seed and script: the same days.
-again="$(grep -P '\tlevel\t' "$work/second/prefs/stats.log" | cut -f3)"
-[ "$days" = "$again" ] || { echo "the two runs differ:"; echo "$days"; echo "---"; echo "$again"; exit 1; }
-echo "$days"
+grep -q "Autoplay: 3 days played; back on the main menu" "$log" || { echo "never back on the main menu"; exit 1; }
+# The player made at the name prompt, on level 4, with money.
+grep -q 'current_user_profile_name="Bot"' "$users" || { echo "no player Bot:"; cat "$users"; exit 1; }
+grep -qi '<param name="level" value="4" */>' "$users" ||
+  { echo "not on level 4:"; cat "$users"; exit 1; }
+money="$(grep -o '<param name="money" value="[0-9-]*"' "$users" | grep -o '[0-9-]*"$' | tr -d '"')"
+[ -n "$money" ] && [ "$money" -gt 0 ] || { echo "no money: '$money'"; cat "$users"; exit 1; }
+# The seat bought in the shop, kept with the player's other items.
+grep -q 'Autoplay: buying station_typeswait4 for 300' "$log" || { echo "nothing bought:"; grep Autoplay "$log"; exit 1; }
+grep -q '&lt;item name="4"&gt;' "$users" || { echo "the seat is not in the player's items:"; cat "$users"; exit 1; }
+# The same seed: the same player file.
+cmp -s "$users" "$work/second/prefs/users.dat" ||
+  { echo "the two runs differ:"; diff <(tr '>' '\n' <"$users") <(tr '>' '\n' <"$work/second/prefs/users.dat"); exit 1; }
+echo "level 4, money $money"

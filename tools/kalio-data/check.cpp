@@ -10,6 +10,7 @@
 
 #include "check_board.h"
 #include "check_levels.h"
+#include "check_shop.h"
 #include "client_data_check.h"
 #include "engine/engine_settings.h"
 #include "engine/image_decoders.h"
@@ -541,6 +542,7 @@ void Checker::CheckGame(Doc& game) {
       CheckBoardData(s, *this);
     }
     CheckClientData(s, *this);
+    CheckShopData(s, *this);
   }
 
   // The start-up sequence: an absent logo, splash or quit screen is allowed

@@ -29,6 +29,11 @@ IGameScreenOwner* TGameBoardControlBase::Game() const {
   return dynamic_cast<IGameScreenOwner*>(game.get());
 }
 
+bool TGameBoardControlBase::DebugShortcutsEnabled() const {
+  IGameScreenOwner* game = Game();
+  return game && game->GetParamDef(kDebugShortcutsSetting, Value("no")).AsBool(false);
+}
+
 namespace {
 
 // A missing or wrong-typed value leaves the field empty.

@@ -35,6 +35,10 @@ class TGameBoardControlBase : public TControlWidget, public virtual IGameBoardCo
   // The profile's text of bought items is a storage with this root.
   static constexpr const char* kBoughtItemsRoot = "user_storage";
   static constexpr const char* kStationTemplatePrefix = "station_";
+  // The game setting that turns on the boards' testing shortcuts (Ctrl +
+  // right click: a day ended with its goal money, money in the shop); off
+  // unless set.
+  static constexpr const char* kDebugShortcutsSetting = "DebugLevelShortcuts";
 
   void Create() override;
   ~TGameBoardControlBase() override;
@@ -114,6 +118,8 @@ class TGameBoardControlBase : public TControlWidget, public virtual IGameBoardCo
   // The game this board's screen belongs to; null off a screen.
   IGameScreenOwner* Game() const;
   IWidget* ScenarioGroup() const;
+  // The game setting kDebugShortcutsSetting is on.
+  bool DebugShortcutsEnabled() const;
   // The game's cursor set; null off a game.
   TCursorCollection* Cursors() const { return cursors_; }
   void ClearEffectList() { effects_.clear(); }

@@ -104,9 +104,6 @@ class TGameBoardControlGame : public TGameBoardControlBase, public virtual ILeve
   static constexpr const char* kDefaultCursor = "default";
   static constexpr const char* kCanDragCursor = "can_drag";
   static constexpr const char* kDragCursor = "drag";
-  // The game setting that lets Ctrl + right click end a day with its goal
-  // money (a shortcut for testing levels; off unless set).
-  static constexpr const char* kDebugShortcutsSetting = "DebugLevelShortcuts";
   // A client looks for a free seat this many more times after the first.
   static constexpr int kSeatLooks = 3;
   static constexpr int kDefaultChooseTime = 1000;
@@ -314,7 +311,6 @@ class TGameBoardControlGame : public TGameBoardControlBase, public virtual ILeve
   TPoint ToBoard(TPoint parentPoint) const;
   void ClickStation(const Ref<IStation>& station, bool& consumed);
   void EndDayShortcut();
-  bool DebugShortcutsEnabled() const;
   void HoverNormal(const Ref<IStation>& target);
   void HoverCarrying(const Ref<IStation>& target);
   // Puts the station's client in transit back (and the highlight off).

@@ -144,11 +144,6 @@ bool TGameBoardControlGame::OnMouseUp(TPoint point, uint64_t keys, int button) {
   return false;
 }
 
-bool TGameBoardControlGame::DebugShortcutsEnabled() const {
-  IGameScreenOwner* game = Game();
-  return game && game->GetParamDef(kDebugShortcutsSetting, Value("no")).AsBool(false);
-}
-
 void TGameBoardControlGame::EndDayShortcut() {
   const int state = GetGameState();
   if (state != kStatePlaying && state != kStateClosing) return;

@@ -1,8 +1,16 @@
 #include "game/bot/auto_player.h"
 
-#include "platform/input_script.h"
+#include <cstdio>
+
+#include "game/kalio_game_screen_main.h"
+#include "game/screens/kalio_game_screen_game.h"
+#include "game/screens/kalio_game_screen_map.h"
+#include "game/screens/kalio_game_screen_statistics.h"
+#include "game/shop/kalio_game_screen_shop.h"
 #include "platform/trace_log.h"
 #include "shell/game.h"
+#include "shell/game_screen_new_user.h"
+#include "shell/game_screen_splash.h"
 
 namespace kalio {
 
@@ -100,6 +108,161 @@ void TAutoPlayer::Track(ILevelBoard* board) {
   playing_ = playing;
 }
 
+void TAutoPlayer::Post(const std::vector<platform::Message>& messages) {
+  for (const platform::Message& m : messages) platform_->PostMessage(m.message, m.wParam, m.lParam);
+}
+
+bool TAutoPlayer::ClickWidget(TEngine& engine, IWidgetOwner* window, const std::string& path) {
+  Ref<IWidget> widget = window ? window->FindWidget(path) : nullptr;
+  if (!widget) return false;
+  for (IWidget* w = widget.get(); w; w = dynamic_cast<IWidget*>(w->GetOwner()))
+    if (!w->IsVisible()) return false;
+  const TRect r = widget->GetRect();
+  const TPoint origin = widget->ScreenToParent(TPoint{0, 0});
+  const TPoint p =
+      engine.GameToClient(TPoint{(r.left + r.right) / 2 - origin.x, (r.top + r.bottom) / 2 - origin.y});
+  Post(platform::ClickMessages(p.x, p.y, 0));
+  return true;
+}
+
+bool TAutoPlayer::ClickFirst(TEngine& engine, IWidgetOwner* window, const std::vector<std::string>& paths) {
+  for (const std::string& path : paths)
+    if (ClickWidget(engine, window, path)) return true;
+  return false;
+}
+
+void TAutoPlayer::Fail(TEngine& engine, const std::string& reason) {
+  failed_ = true;
+  reason_ = reason;
+  WriteLog("Autoplay: stopped: " + reason, LogLevel::Error);
+  std::fprintf(stderr, "autoplay: %s\n", reason.c_str());
+  engine.Close();
+}
+
+// What the screens show that a day changes, as the player sees it.
+void TAutoPlayer::Describe(TGameScreen* screen, const std::string& name) {
+  std::string seen;
+  if (auto* map = dynamic_cast<TKalioGameScreenMap*>(screen)) {
+    seen = "level " + std::to_string(map->GetCurrentLevel()) + " to play";
+  } else if (dynamic_cast<TKalioGameScreenStatistics*>(screen) && screen->ShowParams()) {
+    const IParamCollection* r = screen->ShowParams();
+    auto number = [r](const char* key) { return r->GetParamValue(key, Value(0)).AsInt(0); };
+    seen = "level " + std::to_string(number("level")) + ", earned " +
+           std::to_string(number("level_money") + number("level_tips")) + ", goal " +
+           std::to_string(number("goal_money"));
+  }
+  WriteLog("Autoplay: on " + name + (seen.empty() ? "" : ": " + seen));
+}
+
+// One purchase a visit: the item the shop recommends when the money
+// suffices (the purchase dialog then offers "buttons1/button_buy"), else
+// straight out through "button_done".
+void TAutoPlayer::Shop(TEngine& engine, IWidgetOwner* window) {
+  Ref<IWidget> dialog = window->FindWidget("window:/Kalio_upgrade_control");
+  if (dialog && dialog->IsVisible()) {
+    if (ClickWidget(engine, window, "window:/Kalio_upgrade_control/buttons1/button_buy")) {
+      ++purchases_;
+      WriteLog("Autoplay: buying " + shopping_ + " for " + std::to_string(shoppingCost_));
+      return;
+    }
+    ClickFirst(engine, window,
+               {"window:/Kalio_upgrade_control/buttons2/button_cancel",
+                "window:/Kalio_upgrade_control/buttons1/button_cancel"});
+    shopDone_ = true;
+    return;
+  }
+  Ref<IWidget> widget = window->FindWidget("window:/gameboard");
+  auto* board = dynamic_cast<IGameBoardControlShop*>(widget.get());
+  Ref<IWidget> item = board && !shopDone_ ? board->GetRecommendedItem() : nullptr;
+  const int cost = item ? static_cast<int>(item->GetPropertyValueDef("cost", Value(0)).AsInt(0)) : 0;
+  if (item && board->GetMode() == IGameBoardControlShop::kModeBrowsing && cost <= board->GetMoney()) {
+    shopping_ = item->GetName();
+    shoppingCost_ = cost;
+    shopDone_ = true;
+    ClickWidget(engine, window, "window:/gameboard/" + item->GetName());
+    return;
+  }
+  if (!ClickWidget(engine, window, "window:/button_done")) Fail(engine, "no button_done on the shop");
+}
+
+void TAutoPlayer::Navigate(TEngine& engine, uint32_t now) {
+  auto* shell = dynamic_cast<TGame*>(engine.GetGame().get());
+  const std::string name = shell ? shell->GetTopScreenName() : std::string();
+  Ref<IGameScreenSlave> top = shell && shell->GetScreens() ? shell->GetScreens()->Get(Value(name)) : nullptr;
+  if (!top) return;
+  if (name != topSeen_) {
+    topSeen_ = name;
+    topSince_ = now;
+  }
+  auto* screen = dynamic_cast<TGameScreen*>(top.get());
+  // Screens take no clicks at first; one acted on is given time to answer.
+  if (screen && (screen->IsShowPending() || screen->SinceShown() < kSettleMs)) return;
+  if (name == actedOn_ && now - actedAt_ < kRetryMs) return;
+  if (now - topSince_ > kStuckMs)
+    return Fail(engine, "no way on from " + name + " in " + std::to_string((now - topSince_) / 1000) + " s");
+  IWidgetOwner* window = top->GetWindowOwner();
+  const bool done = played_ >= days_;
+  if (name != described_) {
+    if (dynamic_cast<TKalioGameScreenShop*>(screen)) shopDone_ = false;
+    described_ = name;
+    Describe(screen, name);
+  }
+  bool acted = true;
+  if (dynamic_cast<TGameScreenSplashLogos*>(screen)) {
+    const TPoint p = engine.GameToClient(TPoint{100, 100});
+    Post(platform::ClickMessages(p.x, p.y, 0));
+  } else if (dynamic_cast<TGameScreenSplash*>(screen)) {
+    acted = ClickWidget(engine, window, "window:/button_play");  // still loading otherwise
+  } else if (dynamic_cast<TGameScreenNewUser*>(screen)) {
+    // Into the name box first, as a person would.
+    ClickWidget(engine, window, "window:/edit_name");
+    Post(platform::TypeMessages(kPlayerName));
+    platform::KeyChord enter;
+    platform::ParseKeyChord("Enter", enter);
+    Post(platform::KeyMessages(enter));
+  } else if (dynamic_cast<TKalioGameScreenMain*>(screen)) {
+    if (done) {
+      WriteLog("Autoplay: " + std::to_string(played_) + " days played; back on the main menu");
+      closing_ = true;
+      closeAt_ = now;
+      return;
+    }
+    if (!ClickWidget(engine, window, "window:/button_play")) return Fail(engine, "no button_play on " + name);
+  } else if (dynamic_cast<TKalioGameScreenMap*>(screen)) {
+    const std::string button = done ? "window:/button_menu" : "window:/button_start";
+    if (!ClickFirst(engine, window,
+                    {button, done ? "window:/buttons/button_menu" : "window:/buttons/button_start"}))
+      return Fail(engine, "no " + button.substr(8) + " on " + name);
+  } else if (dynamic_cast<TKalioGameScreenStatistics*>(screen)) {
+    if (!ClickFirst(engine, window,
+                    {"window:/button_next", "window:/button_continue", "window:/button_ok",
+                     "window:/button_close", "window:/button_map"}))
+      return Fail(engine, "no button to go on from " + name);
+  } else if (dynamic_cast<TKalioGameScreenShop*>(screen)) {
+    Shop(engine, window);
+  } else if (dynamic_cast<TKalioGameScreenGame*>(screen)) {
+    // A day that is not being played: it starts or ends by itself; after
+    // the last day the pause menu leads out.
+    acted = done && ClickFirst(engine, window, {"window:/button_menu", "window:/button_pause"});
+  } else if (name == TKalioGameScreenGame::kMiniMenuScreen) {
+    acted =
+        ClickFirst(engine, window,
+                   {done ? "window:/button_main_menu" : "window:/button_unpause", "window:/button_close"});
+  } else if (name == TKalioGameScreenGame::kQueryMainMenuScreen) {
+    acted = ClickFirst(engine, window, {done ? "window:/button_yes" : "window:/button_no"});
+  } else {
+    // Any other dialog: the way it is closed.
+    acted = ClickFirst(
+        engine, window,
+        {"window:/button_close", "window:/button_ok", "window:/button_continue", "window:/button_next",
+         "window:/button_exit", "window:/button_cancel", "window:/button_no"});
+  }
+  if (acted) {
+    actedOn_ = name;
+    actedAt_ = now;
+  }
+}
+
 void TAutoPlayer::Pump(TEngine& engine, uint32_t now) {
   if (closing_) {
     if (static_cast<int32_t>(now - closeAt_) >= 0) {
@@ -108,20 +271,21 @@ void TAutoPlayer::Pump(TEngine& engine, uint32_t now) {
     }
     return;
   }
+  if (failed_) return;
   if (static_cast<int32_t>(now - nextDecision_) < 0) return;
   nextDecision_ = now + kThinkMs;
   Ref<ILevelBoard> board = TopBoard(engine);
-  if (!board) return;
-  Track(board.get());
-  if (played_ >= days_) {
-    closing_ = true;
-    closeAt_ = now + kCloseDelayMs;
+  if (board) Track(board.get());
+  const int state = board ? board->GetGameState() : ILevelBoard::kStateNone;
+  if (!board || played_ >= days_ ||
+      (state != ILevelBoard::kStatePlaying && state != ILevelBoard::kStateClosing)) {
+    Navigate(engine, now);
     return;
   }
+  topSince_ = now;
   for (TPoint at : Decide(board.get(), now)) {
     const TPoint p = engine.GameToClient(at);
-    for (const platform::Message& m : platform::ClickMessages(p.x, p.y, 0))
-      platform_->PostMessage(m.message, m.wParam, m.lParam);
+    Post(platform::ClickMessages(p.x, p.y, 0));
   }
 }
 

@@ -100,20 +100,6 @@ class TLevelTestStation : public TStation {
   int combos = 0;
 };
 
-// The hint definitions: named parameter objects ("hints"/"hint").
-class TLevelTestHints : public TStaticCreationPersistItemCollection {
- public:
-  void Create() override {
-    TStaticCreationPersistItemCollection::Create();
-    storageTag_ = "hints";
-    itemTag_ = "hint";
-    SetItemClass<TParamsPropertyObject>();
-  }
-
- protected:
-  void AddItem(const Ref<TAbstractObject>& item) override { AddItemByName(item); }
-};
-
 inline void RegisterLevelTestClasses() {
   if (TClassesRegistry::Instance().Find("LevelTestScreen")) return;
   RegisterObjectClass<TLevelTestScreen>("LevelTestScreen");
@@ -294,7 +280,8 @@ inline std::string LevelRefXml(int number) {
          Param("DisplayName", "Day " + std::to_string(number)) + "</properties></level>";
 }
 
-// The hints: "hint_wait" and "hint_vip" always; "hint_angel" once per
+// The hints, defined with the main screen's collections: "hint_wait" and
+// "hint_vip" always; "hint_angel" once per
 // player; "hint_queue" up to level 5; the rest of the play hints always.
 inline const char* kHintsXml = R"(<hints>
   <hint name="hint_wait"/><hint name="hint_vip"/><hint name="hint_deselect"/><hint name="hint_cash"/>
@@ -344,7 +331,7 @@ inline std::string LevelScreens(const std::string& boardType, const std::string&
   return R"(<gamescreen type="KalioGameScreenMain" name="GS_Main"><window/><levels>)" + LevelRefXml(1) +
          LevelRefXml(2) + LevelRefXml(3) + LevelRefXml(5) + LevelRefXml(6) + LevelRefXml(30) +
          "</levels><salons>" + BoutiqueXml() + "</salons>" + kLevelServicesXml + kLevelClientTypesXml +
-         kLevelStationTypesXml + R"(</gamescreen>
+         kLevelStationTypesXml + kHintsXml + R"(</gamescreen>
     <gamescreen type="LevelTestScreen" name="GS_Game"><window><widgets>
       <widget type="group_widget" name="scenario_group" visible="yes"><widgetfactories>)" +
          effects + R"(</widgetfactories></widget>
@@ -377,9 +364,6 @@ class LevelTest : public testing_support::ScreenTest {
     std::filesystem::create_directories(levels_);
     WriteLevel(1, {}, {});
     StartGame(LevelScreens(BoardType(), FailedEffectName(), StatesWidget()));
-    hints_ = CreateWithParams<TLevelTestHints>();
-    LoadObject(hints_.get(), CreateStorageFromUTF8(kHintsXml).get());
-    game_->SetParam(kHintsParam, Value(Ref<TAbstractObject>(hints_.get())));
     Profiles()->GetOrCreate("Ann");
     Profiles()->SetCurrent("Ann");
     // The game's first update loads every window and shows the main screen.
@@ -537,7 +521,6 @@ class LevelTest : public testing_support::ScreenTest {
   }
 
   std::filesystem::path levels_;
-  Ref<TLevelTestHints> hints_;
   Ref<TGameBoardControlGame> board_;
 };
 
