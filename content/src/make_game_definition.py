@@ -384,7 +384,8 @@ def map_screen():
         button("button_start", 272, 600, "%btn_playday%"),
         button("button_menu", 520, 600, "%btn_mainmenu%"),
     ]
-    return screen("KalioGameScreenMap", "GS_Map", kids)
+    musics = '<musics>\n <music name="music_background" resourcename="music_map"/>\n</musics>'
+    return screen("KalioGameScreenMap", "GS_Map", kids, extra_window=musics)
 
 
 def number_label(name, x, y, w, h):
@@ -396,7 +397,7 @@ def number_label(name, x, y, w, h):
 def level_screen():
     panel = W("Kalio_info_control", "info_control", [
         image("card", "img_panel_small", 0, 0, 260, 160),
-        text("level", "font_body", 10, 12, 240, 30, "", color=PLUM),
+        text("level", "font_small", 6, 12, 248, 30, "", color=PLUM),
         number_label("money", 10, 44, 240, 40),
         text("caption_goal", "font_small", 10, 88, 120, 26, "%panel_goal%", align="left", color=GOLD),
         text("ScoreGoal", "font_small", 130, 88, 120, 26, "0", align="right", color=PLUM),
@@ -408,18 +409,29 @@ def level_screen():
         text("message", "font_body", 20, 30, 260, 90, "%hint_text%", color=PLUM, multiline="yes"),
         button("button_close", 60, 120, "%btn_ok%", small=True),
     ], visible="no", mousestop="yes", z=20, extraparams="\\state=-1")
+    # The tutorial's steps: a picture and a text each, shown one at a time.
+    steps = W("states_widget", "states", [
+        W("group_widget", f"state{i}", [
+            image("card", "img_panel_small", 0, 0, 360, 222),
+            image("picture", f"img_s1_tut_{key}", 20, 40, 120, 120),
+            text("message", "font_small", 150, 40, 190, 130, f"%s1_tut_{key}%", align="left", color=PLUM,
+                 multiline="yes"),
+        ], visible="no") for i, key in enumerate(salon1.TUTORIAL_STEPS)
+    ], anchor_left=20, anchor_top=20, visible="no", z=18, extraparams=f"\\state=-1\\states_count={len(salon1.TUTORIAL_STEPS)}")
     kids = [
         image("background", "img_main_background", 0, 0, 1024, 768),
-        W("GameBoardControlGame", "gameboard", width=1024, height=768, enabled="yes", visible="yes",
-          mousestop="yes", process_mouse_type="self_by_pos"),
+        W("GameBoardControlGame", "gameboard", raw=salon1.board_templates(), width=1024, height=768,
+          enabled="yes", visible="yes", mousestop="yes", process_mouse_type="self_by_pos"),
         panel,
-        W("group_widget", "scenario_group", visible="yes", z=15),
+        steps,
+        W("group_widget", "scenario_group", raw=salon1.screen_effects(), visible="yes", z=15),
         hints,
         button("button_skip", 20, 700, "%btn_skip%", small=True, visible="no", z=10),
         button("button_menu", 824, 700, "%btn_pause%", small=True, z=10, actiontype="showgamescreen",
                gamescreenname="GS_MiniMenu"),
     ]
-    return screen("KalioGameScreenGame", "GS_Game", kids)
+    musics = '<musics>\n <music name="music_background" resourcename="music_s1_day"/>\n</musics>'
+    return screen("KalioGameScreenGame", "GS_Game", kids, extra_window=musics)
 
 
 STAT_FACTORIES = """<widgetfactories>
@@ -531,10 +543,11 @@ def shop():
         f'  <widget type="text_widget" name="CostText" visible="yes" resourcename="font_small" anchor_left="-10" '
         f'anchor_top="-34" width="120" height="30" text="%cost%" drawmode="fillcolor" fillcolor="{GOLD}"/>\n'
         ' </widgetstring></widgetfactory>\n'
-        '</widgetfactories>\n'
-        '<shop_items/>')
-    board = W("GameBoardControlShop", "gameboard", raw=board_templates, anchor_left=0, anchor_top=96,
-              width=1024, height=560, enabled="yes", visible="yes", mousestop="yes",
+        '</widgetfactories>\n' + salon1.shop_board())
+    # The board shows the salon of the coming day as it stands, its hall
+    # under the whole screen.
+    board = W("GameBoardControlShop", "gameboard", raw=board_templates, anchor_left=0, anchor_top=0,
+              width=1024, height=768, enabled="yes", visible="yes", mousestop="yes",
               process_mouse_type="self_by_pos")
     # The description of a hovered item: a small card the board places
     # beside it.
@@ -602,10 +615,11 @@ def shop():
                width=1024, height=768, visible="no", enabled="yes", mousestop="yes", z=25)
     kids = [
         image("background", "img_main_background", 0, 0, 1024, 768),
-        text("title", "font_title", 332, 18, 360, 54, "%title_shop%"),
+        board,
+        image("ribbon", "img_panel_small", 292, -6, 440, 100, z=1),
+        text("title", "font_title", 332, 14, 360, 54, "%title_shop%", z=2),
         text("money_label", "font_body", 40, 24, 150, 40, "%shop_money%", align="right", color=PLUM),
         text("MoneyText", "font_welcome", 200, 22, 200, 44, "0", align="left", color=GOLD),
-        board,
         W("group_widget", "scenario_group", visible="yes", z=10),
         image("text_recommend", "img_round_down_normal", 0, 0, 52, 52, visible="no", z=15),
         description, purchase, medals,
@@ -623,12 +637,38 @@ PARAMS = [
     ("ShowFPS", "no"), ("ShowRects", "no"),
 ]
 
+# The boards switch to "can_drag" over something to take and to "drag"
+# while carrying it, and back to "default".
 CURSORS = '''<cursors default_cursor_name="cursor_default">
  <cursor name="cursor_default" hotspotx="3" hotspoty="3">
   <widget type="group_widget" name="arrow" visible="yes">
    <widgets>
     <widget type="image_widget" name="unpressed" resourcename="img_cursor" width="40" height="44" visible="yes"/>
     <widget type="image_widget" name="pressed" resourcename="img_cursor_pressed" width="40" height="44" visible="no"/>
+   </widgets>
+  </widget>
+ </cursor>
+ <cursor name="default" hotspotx="3" hotspoty="3">
+  <widget type="group_widget" name="arrow" visible="yes">
+   <widgets>
+    <widget type="image_widget" name="unpressed" resourcename="img_cursor" width="40" height="44" visible="yes"/>
+    <widget type="image_widget" name="pressed" resourcename="img_cursor_pressed" width="40" height="44" visible="no"/>
+   </widgets>
+  </widget>
+ </cursor>
+ <cursor name="can_drag" hotspotx="18" hotspoty="8">
+  <widget type="group_widget" name="hand" visible="yes">
+   <widgets>
+    <widget type="image_widget" name="unpressed" resourcename="img_cursor_hand" width="40" height="44" visible="yes"/>
+    <widget type="image_widget" name="pressed" resourcename="img_cursor_grab" width="40" height="44" visible="no"/>
+   </widgets>
+  </widget>
+ </cursor>
+ <cursor name="drag" hotspotx="18" hotspoty="20">
+  <widget type="group_widget" name="grab" visible="yes">
+   <widgets>
+    <widget type="image_widget" name="unpressed" resourcename="img_cursor_grab" width="40" height="44" visible="yes"/>
+    <widget type="image_widget" name="pressed" resourcename="img_cursor_grab" width="40" height="44" visible="no"/>
    </widgets>
   </widget>
  </cursor>

@@ -132,6 +132,9 @@ ITEMS = {  # new item -> (category, group, item)
     "booklet1": ("tools", "booklet", "1"), "coffee1": ("tools", "coffee", "1"),
 }
 
+# The tutorial's steps in order: picture img_s1_tut_<key>, text %s1_tut_<key>%.
+TUTORIAL_STEPS = ["carry", "worker", "cash", "hearts"]
+
 LEVEL_FILE = "data\\levels\\salon1\\day{:02d}.xml"
 
 # Client and worker pictures: a frame's feet stand at (FEET_X, FEET_Y); the
@@ -555,6 +558,69 @@ def board_templates():
     out.append("<sounds>" + "".join(f'<sound name="{n}" resourcename="{r}"/>' for n, r in BOARD_SOUNDS) +
                "</sounds>")
     return "\n".join(out)
+
+
+# ---------------------------------------------------------------- the shop
+# What the shop sells here: each station's next look (price of the step
+# from that level; "recommend": the smaller, the sooner the shop points at
+# it) and the shoe assistant.
+SHOP_UPGRADES = {  # station type -> (price 1 to 2, price 2 to 3)
+    "fitting": (300, 700), "shoes": (320, 720), "hats": (340, 760), "perfume": (360, 800), "cash": (280, 650),
+}
+SHOP_HIRE = ("shoes", 900)  # the station the assistant serves, her fee
+SHOP_SOUNDS = [("sound_buy_item", "snd_s1_purchase"), ("sound_inf_money", "snd_s1_no_money"),
+               ("sound_new_medal", "snd_s1_expert")]
+
+
+def shop_items_xml():
+    out = ['<shop_items><group name="station_types">']
+    for rank, (type_, prices) in enumerate(SHOP_UPGRADES.items()):
+        out.append(f'<item_type name="{type_}">' + "".join(
+            f'<item name="{level}">{p("cost", cost)}{p("recommend", 10 * level + rank)}</item>'
+            for level, cost in enumerate(prices, start=1)) + "</item_type>")
+    kind, fee = SHOP_HIRE
+    # The assistant is the player's own choice: the shop does not point at her.
+    out.append(f'</group><group name="workers"><item_type name="{kind}"><item name="0">{p("cost", fee)}'
+               f'</item></item_type></group></shop_items>')
+    return "".join(out)
+
+
+def shop_pools_xml():
+    """The shop's pictures: "ShopItem" by group, type and level (level 0, a
+    piece not owned yet, shows nothing), "ShopItemContour" the area that
+    takes the mouse."""
+    pictures, contours = [], []
+
+    def add(group, type_, levels, look, w, h):
+        for level in range(0, levels + 1):
+            key = f"{group}_{type_}_{level}"
+            body = look(level) if level > 0 else f'<widget type="group_widget" name="{key}" visible="yes"/>'
+            pictures.append(factory(key, body))
+        contours.append(factory(f"{group}_{type_}",
+                                f'<widget type="rect_widget" name="contour" anchor_left="0" anchor_top="{h // 4}" '
+                                f'width="{w}" height="{h - h // 4}" color="$00000000" visible="yes"/>'))
+
+    for type_, _, _, _ in STATION_TYPES:
+        w, h = STATION_LOOKS[type_][:2]
+        most = 1 if type_ == "wait" else UPGRADES
+        add("station_types", type_, most, lambda lv, t=type_, w=w, h=h: img(f"{t}{lv}", f"img_s1_{t}{lv}", 0, 0, w, h),
+            w, h)
+    for kind, _, _, _ in WORKERS:
+        add("workers", kind, 1, lambda lv, k=kind: anim(f"{k}{lv}", f"img_s1_{k}_stand", 0, 0, FIG_W, FIG_H, 2, 1400),
+            FIG_W, FIG_H)
+    add("tools", "booklet", 1, lambda lv: img(f"booklet{lv}", "img_s1_booklet_stand", 0, 0, 70, 110), 70, 110)
+    add("tools", "coffee", 1, lambda lv: img(f"coffee{lv}", "img_s1_coffee", 0, 0, 90, 130), 90, 130)
+    parts = [("groupname", "yes"), ("item_type_name", "yes"), ("upgrade_level", "yes")]
+    return ("<animation_pools>" + pool("ShopItem", parts, pictures) +
+            pool("ShopItemContour", parts[:2], contours) + "</animation_pools>")
+
+
+def shop_board():
+    """The shop board's own part of the salon: its pictures, what it sells
+    and its sounds (the shop screen adds its item and price templates)."""
+    return "\n".join([shop_pools_xml(), shop_items_xml(),
+                      "<sounds>" + "".join(f'<sound name="{n}" resourcename="{r}"/>' for n, r in SHOP_SOUNDS) +
+                      "</sounds>"])
 
 
 def screen_effects():

@@ -97,11 +97,12 @@ std::vector<TPoint> TAutoPlayer::Decide(ILevelBoard* board, uint32_t now) {
   return {};
 }
 
-void TAutoPlayer::Track(ILevelBoard* board) {
+void TAutoPlayer::Track(ILevelBoard* board, uint32_t now) {
   const int state = board->GetGameState();
   const bool playing = state == ILevelBoard::kStatePlaying || state == ILevelBoard::kStateClosing;
   if (playing_ && !playing && state != ILevelBoard::kStateNone) {
     ++played_;
+    playedAt_ = now;
     WriteLog("Autoplay: day " + std::to_string(played_) + " of " + std::to_string(days_) + " played, level " +
              std::to_string(board->GetLevel()) + ", state " + std::to_string(state));
   }
@@ -242,8 +243,10 @@ void TAutoPlayer::Navigate(TEngine& engine, uint32_t now) {
     Shop(engine, window);
   } else if (dynamic_cast<TKalioGameScreenGame*>(screen)) {
     // A day that is not being played: it starts or ends by itself; after
-    // the last day the pause menu leads out.
-    acted = done && ClickFirst(engine, window, {"window:/button_menu", "window:/button_pause"});
+    // the last day the pause menu leads out, once the day has had its time
+    // to end in its statistics (which record it).
+    acted = done && now - playedAt_ > kLastDayEndMs &&
+            ClickFirst(engine, window, {"window:/button_menu", "window:/button_pause"});
   } else if (name == TKalioGameScreenGame::kMiniMenuScreen) {
     acted =
         ClickFirst(engine, window,
@@ -275,7 +278,7 @@ void TAutoPlayer::Pump(TEngine& engine, uint32_t now) {
   if (static_cast<int32_t>(now - nextDecision_) < 0) return;
   nextDecision_ = now + kThinkMs;
   Ref<ILevelBoard> board = TopBoard(engine);
-  if (board) Track(board.get());
+  if (board) Track(board.get(), now);
   const int state = board ? board->GetGameState() : ILevelBoard::kStateNone;
   if (!board || played_ >= days_ ||
       (state != ILevelBoard::kStatePlaying && state != ILevelBoard::kStateClosing)) {
