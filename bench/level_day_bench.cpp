@@ -23,6 +23,7 @@
 #include "framework/multi_languages.h"
 #include "game/board/game_board_game.h"
 #include "game/bot/auto_player.h"
+#include "game/register_classes.h"
 #include "platform/input_script.h"
 #include "platform/null_platform.h"
 #include "platform/os.h"
@@ -50,6 +51,8 @@ constexpr const char* kBusyAppearance = R"(<param name="rate_empty" value="1000"
 class TBotDay {
  public:
   explicit TBotDay(bool busy) {
+    // The benchmarks' main knows only the widgets; a day needs the game.
+    RegisterGameClasses();
     std::error_code ec;
     const fs::path game = KALIO_AUTOPLAY_GAME;
     work_ = fs::temp_directory_path(ec) / ("kalio-day-" + std::to_string(os::ProcessId()));

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "screens_fixture.h"
 
 namespace kalio::screens_testing {
@@ -205,6 +208,66 @@ TEST_F(MapScreenTest, AReplayChosenOnTheMapShowsTheIncomesAfterwards) {
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->GetParamValue("prev_income", Value(0)).AsInt(0), 800);
   EXPECT_EQ(shown->GetParamValue("new_income", Value(0)).AsInt(0), 950);
+}
+
+// After a completed day: the hall when the expert point was earned now or
+// the player has not seen the hall yet; the map, or at once the next day
+// when its reference does not ask for the map.
+TEST_F(MapScreenTest, ACompletedDayLeadsToTheHallTheMapOrTheNextDay) {
+  struct Case {
+    const char* what;
+    const char* sawHall;
+    int level;
+    bool replay;
+    int total;
+    std::vector<std::string> above;  // the screens over the map, bottom first
+  };
+  const Case cases[] = {
+      {"a day done", "yes", 3, false, 100, {}},
+      {"a day done, the hall not seen yet", "no", 3, false, 100, {"GS_MyHall"}},
+      {"the expert point earned now", "yes", 1, true, 1200, {"GS_MyHall"}},
+      {"a next day that does not ask for the map", "yes", 7, false, 100, {"GS_Game", "GS_Shop"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetProfile("ShowingMyHall", Value(c.sawHall));
+    SetProfile("Level", Value(c.level));
+    game_->HideScreen(Map(), nullptr);
+    Frames(1);
+    ASSERT_TRUE(Show("GS_Map"));
+    LevelCloses(c.level, true, c.replay, c.total);
+    Frames(1);
+    std::vector<std::string> stack = Stack();
+    const auto map = std::find(stack.begin(), stack.end(), "GS_Map");
+    ASSERT_NE(map, stack.end());
+    EXPECT_EQ(std::vector<std::string>(map + 1, stack.end()), c.above);
+    while (Top() != "GS_Map") game_->HideScreen(game_->TopScreen(), ParamsFromString("\\level=0").get());
+    Frames(1);
+  }
+}
+
+TEST_F(MapScreenTest, TheStoryBeginsOnceOnTheFirstVisitAndStartsTheFirstDay) {
+  game_->HideScreen(Map(), nullptr);
+  Frames(1);
+  SetProfile("showing_comics_intro", Value("no"));
+  SetProfile("Level", Value(3));
+  ASSERT_TRUE(Show("GS_Map"));
+  Frames(2);
+  ASSERT_EQ(Top(), "GS_ComicsIntro");
+  game_->HideScreen(game_->TopScreen(), nullptr);
+  Frames(1);
+  // Its end starts the level to play (3: a bonus day, no shop).
+  EXPECT_EQ(Top(), "GS_Game");
+  EXPECT_EQ(Level()->GetLevel(), 3);
+  Reload();
+  EXPECT_EQ(ProfileParams()->GetParamValue("showing_comics_intro", Value("")).AsString(), "yes");
+}
+
+TEST_F(MapScreenTest, TheNewSalonScreenShowsTheNamedSalonOnly) {
+  ASSERT_TRUE(Show("GS_NewSalon", "\\SalonName=boutique"));
+  EXPECT_FALSE(Widget("GS_NewSalon", "salons/spa")->IsVisible());
+  EXPECT_TRUE(Widget("GS_NewSalon", "salons/boutique")->IsVisible());
+  EXPECT_FALSE(Widget("GS_NewSalon", "salons/atelier")->IsVisible());
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ inline std::string Rect(const std::string& name, int left, int top, int width, i
 
 // Levels: 1 with expert money 1000; 2 a normal day; 3 a bonus day; 4 a
 // hidden-object day; 5 with story event 4 (the bath), 6 with story event
-// 5; 72 the last. Every level shows the map after it.
+// 5; 72 the last. Every level but 8 shows the map before it.
 inline std::string Screens() {
   std::string levels = LevelRef(1, {{"expert_money", "1000"}, {"show_map", "yes"}}) +
                        LevelRef(2, {{"expert_money", "500"}, {"show_map", "yes"}}) +
@@ -52,7 +52,7 @@ inline std::string Screens() {
                        LevelRef(4, {{"GS_Name", "GS_GameHiddenObjects"}, {"show_map", "yes"}}) +
                        LevelRef(5, {{"history_event", "4"}, {"show_map", "yes"}}) +
                        LevelRef(6, {{"history_event", "5"}, {"show_map", "yes"}}) +
-                       LevelRef(7, {{"history_event", "0"}, {"show_map", "yes"}}) +
+                       LevelRef(7, {{"history_event", "0"}, {"show_map", "yes"}}) + LevelRef(8, {}) +
                        LevelRef(72, {{"show_map", "yes"}});
   std::string hints = R"(<hints>
       <hint name="hint_once"><properties>)" +
@@ -62,27 +62,31 @@ inline std::string Screens() {
       <hint name="hint_late"><properties>)" +
                       Param("state", "1") + Param("level_min", "10") + R"(</properties></hint>
       <hint name="hint_nostate"/></hints>)";
-  std::string screens = R"(<gamescreen type="KalioGameScreenMain" name="GS_Main"><window/><levels>)" +
-                        levels + "</levels>" + hints + R"(</gamescreen>
+  std::string screens =
+      R"(<gamescreen type="KalioGameScreenMain" name="GS_Main"><window/><levels>)" + levels + "</levels>" +
+      hints + R"(</gamescreen>
     <gamescreen type="KalioGameScreenMap" name="GS_Map"><window><widgets>
       <widget type="group_widget" name="map" visible="yes" width="1364" height="768"
           extraparams="\MaxShiftLeft=170"><widgets>
         <widget type="group_widget" name="levels" visible="yes"><widgets>)" +
-                        Rect("button_level1", 100, 400, 40, 40, R"(extraparams="\level=1\state=3")") +
-                        Rect("button_level2", 300, 400, 40, 40, R"(extraparams="\level=2\state=3")") +
-                        Rect("button_level3", 500, 400, 40, 40, R"(extraparams="\level=3\state=3")") +
-                        R"(</widgets></widget>)" + Rect("personage", 0, 0, 40, 60) +
-                        R"(</widgets></widget>)" + testing_support::ButtonXml("button_left", 0) +
-                        testing_support::ButtonXml("button_right", 1000) +
-                        testing_support::ButtonXml("button_start", 500) +
-                        R"(</widgets></window></gamescreen>
+      Rect("button_level1", 100, 400, 40, 40, R"(extraparams="\level=1\state=3")") +
+      Rect("button_level2", 300, 400, 40, 40, R"(extraparams="\level=2\state=3")") +
+      Rect("button_level3", 500, 400, 40, 40, R"(extraparams="\level=3\state=3")") +
+      R"(</widgets></widget>)" + Rect("personage", 0, 0, 40, 60) + R"(</widgets></widget>)" +
+      testing_support::ButtonXml("button_left", 0) + testing_support::ButtonXml("button_right", 1000) +
+      testing_support::ButtonXml("button_start", 500) +
+      R"(</widgets></window></gamescreen>
     <gamescreen type="KalioGameScreenGame" name="GS_Game"><window><widgets>
       <widget type="rect_widget" name="hints" visible="no" width="200" height="100" extraparams="\state=-1"/>
       <widget type="GameBoardControlGame" name="gameboard" visible="yes" enabled="yes" mousestop="yes"
           width="1024" height="768" process_mouse_type="self_by_pos"/>
     </widgets></window></gamescreen>
     <gamescreen type="TestOpenerScreen" name="GS_GameHiddenObjects"><window/></gamescreen>
-    <gamescreen type="TestOpenerScreen" name="GS_Below"><window/></gamescreen>)";
+    <gamescreen type="TestOpenerScreen" name="GS_Below"><window/></gamescreen>
+    <gamescreen type="KalioGameScreenMapNewSalon" name="GS_NewSalon"><window><widgets>
+      <widget type="group_widget" name="salons" visible="yes"><widgets>)" +
+      Rect("spa", 0, 0, 10, 10) + Rect("boutique", 0, 0, 10, 10) + Rect("atelier", 0, 0, 10, 10) +
+      R"(</widgets></widget></widgets></window></gamescreen>)";
   for (const char* name :
        {"GS_Replay",        "GS_ReplayUpdate", "GS_MyHall",      "GS_Skills",       "GS_ComicsIntro",
         "GS_FinalHistory",  "GS_SelectLevel",  "GS_HighScores",  "GS_Shop",         "GS_Statistics",

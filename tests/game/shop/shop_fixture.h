@@ -68,21 +68,8 @@ class TShopTestScreen : public TKalioGameScreenShop {
   std::vector<std::string> hints;
 };
 
-// The shop's hints: the dresser's next levels on level 2, the coffee
-// machine on level 3.
-class TShopTestHints : public TStaticCreationPersistItemCollection {
- public:
-  void Create() override {
-    TStaticCreationPersistItemCollection::Create();
-    storageTag_ = "hints";
-    itemTag_ = "hint";
-    SetItemClass<TParamsPropertyObject>();
-  }
-
- protected:
-  void AddItem(const Ref<TAbstractObject>& item) override { AddItemByName(item); }
-};
-
+// The shop's hints, defined with the main screen's collections: the
+// dresser's next levels on level 2, the coffee machine on level 3.
 inline const char* kShopHintsXml = R"(<hints>
   <hint name="hint_shop_dresser"><properties><param name="level" value="2"/><param name="group" value="station_types"/>
     <param name="item_type" value="dresser"/><param name="upgrade_level" value="2"/></properties></hint>
@@ -117,7 +104,8 @@ inline std::string ShopScreens(const std::string& levelOfSpeedMedal2, bool openE
       <group name="tools"><item_type name="coffee">)" +
          Item("1", 1, 720, 300) + R"(</item_type></group></locations></salon_def></salons>
     <station_types><station_type name="dresser"><properties><param name="z" value="5"/></properties></station_type>
-      <station_type name="bath"/><station_type name="coffee"/></station_types></gamescreen>
+      <station_type name="bath"/><station_type name="coffee"/></station_types>)" +
+         kShopHintsXml + R"(</gamescreen>
   <gamescreen type="GameScreen" name="GS_ShoppingTime"><window/></gamescreen>
   <gamescreen type="ShopTestScreen" name="GS_Shop"><window><widgets>
     <widget type="group_widget" name="scenario_group" visible="yes"><widgetfactories>)" +
@@ -247,9 +235,6 @@ class ShopTest : public testing_support::ScreenTest {
                      const std::string& speedMedal2Level = "1", bool openEffect = false) {
     RegisterShopTestClasses();
     StartGame(ShopScreens(speedMedal2Level, openEffect), params);
-    hints_ = CreateWithParams<TShopTestHints>();
-    LoadObject(hints_.get(), CreateStorageFromUTF8(kShopHintsXml).get());
-    game_->SetParam(kHintsParam, Value(Ref<TAbstractObject>(hints_.get())));
     Profiles()->GetOrCreate("Ann");
     Profiles()->SetCurrent("Ann");
     Profile()->SetDataStorage(UserStorage(owned));
@@ -318,7 +303,6 @@ class ShopTest : public testing_support::ScreenTest {
   }
 
   Ref<TGameBoardControlShop> board_;
-  Ref<TShopTestHints> hints_;
 };
 
 }  // namespace kalio::shop_testing
