@@ -234,7 +234,9 @@ void TAutoPlayer::Navigate(TEngine& engine, uint32_t now) {
     if (!ClickFirst(engine, window,
                     {button, done ? "window:/buttons/button_menu" : "window:/buttons/button_start"}))
       return Fail(engine, "no " + button.substr(8) + " on " + name);
-  } else if (dynamic_cast<TKalioGameScreenStatistics*>(screen)) {
+  } else if (auto* statistics = dynamic_cast<TKalioGameScreenStatistics*>(screen)) {
+    // The results are read to the end, as a person would (for a while).
+    if (statistics->Revealing() && now - topSince_ < kReadResultsMs) return;
     if (!ClickFirst(engine, window,
                     {"window:/button_next", "window:/button_continue", "window:/button_ok",
                      "window:/button_close", "window:/button_map"}))

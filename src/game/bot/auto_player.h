@@ -48,6 +48,9 @@ class TAutoPlayer : public IAutoPlayer {
   // After the last day the level screen is left through its pause menu only
   // when its statistics did not come this long after the day's end.
   static constexpr uint32_t kLastDayEndMs = 15000;
+  // The statistics screen is left once its results are all shown, or after
+  // this long on top.
+  static constexpr uint32_t kReadResultsMs = 12000;
   // The name the player gives at the name prompt.
   static constexpr const char* kPlayerName = "Bot";
 
