@@ -367,11 +367,15 @@ def map_screen():
     levels = []
     for n in range(1, MAP_LEVELS + 1):
         col, row = (n - 1) % 4, (n - 1) // 4
-        levels.append(button(f"button_level{n}", 112 + 200 * col, 300 + 76 * row, f"%map_level{n}%", small=True,
+        levels.append(button(f"button_level{n}", 112 + 200 * col, 296 + 100 * row, f"%map_level{n}%", small=True,
                              extraparams=f"\\level={n}\\state=3"))
+    # The player's marker stands over the day to play (the map puts the
+    # group on that day's marker).
+    figure = W("group_widget", "personage", [image("marker", "img_round_down_normal", 64, -52, 52, 52)],
+               visible="yes", z=5)
     map_group = W("group_widget", "map", [
         W("group_widget", "levels", levels, visible="yes", mousestop="yes"),
-        image("personage", "img_cursor", 0, 0, 40, 44, z=5),
+        figure,
     ], visible="yes", mousestop="yes", extraparams="\\MaxShiftLeft=0")
     kids = [
         image("background", "img_main_background", 0, 0, 1024, 768),
@@ -381,8 +385,8 @@ def map_screen():
         text("caption_stars", "font_body", 172, 170, 300, 40, "%map_skills%", align="right", color=PLUM),
         text("stars", "font_welcome", 492, 170, 300, 40, "0", align="left", color=BERRY),
         map_group,
-        button("button_start", 272, 600, "%btn_playday%"),
-        button("button_menu", 520, 600, "%btn_mainmenu%"),
+        button("button_start", 272, 620, "%btn_playday%"),
+        button("button_menu", 520, 620, "%btn_mainmenu%"),
     ]
     musics = '<musics>\n <music name="music_background" resourcename="music_map"/>\n</musics>'
     return screen("KalioGameScreenMap", "GS_Map", kids, extra_window=musics)
@@ -395,15 +399,17 @@ def number_label(name, x, y, w, h):
 
 
 def level_screen():
+    # The day's card: the money on its ribbon, the day's name, the goal and
+    # the expert mark.
     panel = W("Kalio_info_control", "info_control", [
-        image("card", "img_panel_small", 0, 0, 260, 160),
-        text("level", "font_small", 6, 12, 248, 30, "", color=PLUM),
-        number_label("money", 10, 44, 240, 40),
-        text("caption_goal", "font_small", 10, 88, 120, 26, "%panel_goal%", align="left", color=GOLD),
-        text("ScoreGoal", "font_small", 130, 88, 120, 26, "0", align="right", color=PLUM),
-        text("caption_expert", "font_small", 10, 114, 120, 26, "%panel_expert%", align="left", color=GOLD),
-        text("ScoreExpert", "font_small", 130, 114, 120, 26, "0", align="right", color=PLUM),
-    ], anchor_left=764, anchor_top=0, width=260, height=160, visible="yes", z=10)
+        image("card", "img_panel_info", 0, 0, 270, 200),
+        number_label("money", 50, 24, 170, 40),
+        text("level", "font_small", 30, 74, 210, 28, "", color=PLUM),
+        text("caption_goal", "font_small", 38, 102, 100, 26, "%panel_goal%", align="left", color=GOLD),
+        text("ScoreGoal", "font_small", 132, 102, 100, 26, "0", align="right", color=PLUM),
+        text("caption_expert", "font_small", 38, 128, 100, 26, "%panel_expert%", align="left", color=GOLD),
+        text("ScoreExpert", "font_small", 132, 128, 100, 26, "0", align="right", color=PLUM),
+    ], anchor_left=754, anchor_top=-10, width=270, height=200, visible="yes", z=10)
     hints = W("group_widget", "hints", [
         image("card", "img_panel_small", 0, 0, 300, 180),
         text("message", "font_body", 20, 30, 260, 90, "%hint_text%", color=PLUM, multiline="yes"),
@@ -540,8 +546,15 @@ def shop():
         'anchor_top="%anchor_top%"/>\n'
         ' </widgetstring></widgetfactory>\n'
         ' <widgetfactory type="WidgetFactory" name="cost_text"><widgetstring>\n'
-        f'  <widget type="text_widget" name="CostText" visible="yes" resourcename="font_small" anchor_left="-10" '
-        f'anchor_top="-34" width="120" height="30" text="%cost%" drawmode="fillcolor" fillcolor="{GOLD}"/>\n'
+        # A price tag: the price on a small pill where the salon puts it
+        # on the item ("tag_left", "tag_top" of its price list).
+        f'  <widget type="group_widget" name="CostText" visible="yes" anchor_left="%tag_left%" '
+        f'anchor_top="%tag_top%" z="5"><widgets>'
+        f'<widget type="image_widget" name="pill" resourcename="img_button_small_normal" anchor_left="0" '
+        f'anchor_top="0" width="112" height="40" visible="yes"/>'
+        f'<widget type="text_widget" name="price" visible="yes" resourcename="font_button" anchor_left="4" '
+        f'anchor_top="2" width="104" height="32" text="%cost%" textalign="center" textvertalign="middle"/>'
+        f'</widgets></widget>\n'
         ' </widgetstring></widgetfactory>\n'
         '</widgetfactories>\n' + salon1.shop_board())
     # The board shows the salon of the coming day as it stands, its hall
@@ -618,8 +631,11 @@ def shop():
         board,
         image("ribbon", "img_panel_small", 292, -6, 440, 100, z=1),
         text("title", "font_title", 332, 14, 360, 54, "%title_shop%", z=2),
-        text("money_label", "font_body", 40, 24, 150, 40, "%shop_money%", align="right", color=PLUM),
-        text("MoneyText", "font_welcome", 200, 22, 200, 44, "0", align="left", color=GOLD),
+        # The money on a card as the level's panel shows it: the sum on the
+        # ribbon, its caption below.
+        image("money_card", "img_panel_info", 0, -10, 270, 200, z=1),
+        text("money_label", "font_small", 30, 74, 210, 30, "%shop_money%", color=PLUM, z=2),
+        text("MoneyText", "font_welcome", 50, 14, 170, 40, "0", color=BERRY, z=2),
         W("group_widget", "scenario_group", visible="yes", z=10),
         image("text_recommend", "img_round_down_normal", 0, 0, 52, 52, visible="no", z=15),
         description, purchase, medals,

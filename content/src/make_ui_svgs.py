@@ -195,6 +195,8 @@ def panel(name, W, H, ribbon_w=None):
 panel('panel_small', 480, 260)
 panel('panel_medium', 540, 420)
 panel('panel_large', 620, 560)
+# the day's card beside the board (money on the ribbon, the marks below)
+panel('panel_info', 230, 140, ribbon_w=170)
 
 # ---- cursor 40x40: hot spot at (3,3)
 w('gfx/ui/cursor.svg', HDR.format(w=40, h=44) + '''

@@ -576,12 +576,13 @@ def shop_items_xml():
     out = ['<shop_items><group name="station_types">']
     for rank, (type_, prices) in enumerate(SHOP_UPGRADES.items()):
         out.append(f'<item_type name="{type_}">' + "".join(
-            f'<item name="{level}">{p("cost", cost)}{p("recommend", 10 * level + rank)}</item>'
+            f'<item name="{level}">{p("cost", cost)}{p("recommend", 10 * level + rank)}'
+            f'{p("tag_left", STATION_LOOKS[type_][0] // 2 - 56)}{p("tag_top", STATION_LOOKS[type_][1] // 3)}</item>'
             for level, cost in enumerate(prices, start=1)) + "</item_type>")
     kind, fee = SHOP_HIRE
     # The assistant is the player's own choice: the shop does not point at her.
     out.append(f'</group><group name="workers"><item_type name="{kind}"><item name="0">{p("cost", fee)}'
-               f'</item></item_type></group></shop_items>')
+               f'{p("tag_left", FIG_W // 2 - 56)}{p("tag_top", FIG_H // 3)}</item></item_type></group></shop_items>')
     return "".join(out)
 
 
