@@ -402,14 +402,14 @@ def level_screen():
     # The day's card: the money on its ribbon, the day's name, the goal and
     # the expert mark.
     panel = W("Kalio_info_control", "info_control", [
-        image("card", "img_panel_info", 0, 0, 270, 200),
-        number_label("money", 50, 24, 170, 40),
-        text("level", "font_small", 30, 74, 210, 28, "", color=PLUM),
-        text("caption_goal", "font_small", 38, 102, 100, 26, "%panel_goal%", align="left", color=GOLD),
-        text("ScoreGoal", "font_small", 132, 102, 100, 26, "0", align="right", color=PLUM),
-        text("caption_expert", "font_small", 38, 128, 100, 26, "%panel_expert%", align="left", color=GOLD),
-        text("ScoreExpert", "font_small", 132, 128, 100, 26, "0", align="right", color=PLUM),
-    ], anchor_left=754, anchor_top=-10, width=270, height=200, visible="yes", z=10)
+        image("card", "img_panel_info", 0, 0, 310, 200),
+        number_label("money", 70, 24, 170, 40),
+        text("level", "font_small", 28, 74, 254, 28, "", color=PLUM),
+        text("caption_goal", "font_small", 40, 102, 110, 26, "%panel_goal%", align="left", color=GOLD),
+        text("ScoreGoal", "font_small", 160, 102, 110, 26, "0", align="right", color=PLUM),
+        text("caption_expert", "font_small", 40, 128, 110, 26, "%panel_expert%", align="left", color=GOLD),
+        text("ScoreExpert", "font_small", 160, 128, 110, 26, "0", align="right", color=PLUM),
+    ], anchor_left=714, anchor_top=-10, width=310, height=200, visible="yes", z=10)
     hints = W("group_widget", "hints", [
         image("card", "img_panel_small", 0, 0, 300, 180),
         text("message", "font_body", 20, 30, 260, 90, "%hint_text%", color=PLUM, multiline="yes"),
@@ -633,9 +633,9 @@ def shop():
         text("title", "font_title", 332, 14, 360, 54, "%title_shop%", z=2),
         # The money on a card as the level's panel shows it: the sum on the
         # ribbon, its caption below.
-        image("money_card", "img_panel_info", 0, -10, 270, 200, z=1),
-        text("money_label", "font_small", 30, 74, 210, 30, "%shop_money%", color=PLUM, z=2),
-        text("MoneyText", "font_welcome", 50, 14, 170, 40, "0", color=BERRY, z=2),
+        image("money_card", "img_panel_info", 0, -10, 310, 200, z=1),
+        text("money_label", "font_small", 30, 74, 250, 30, "%shop_money%", color=PLUM, z=2),
+        text("MoneyText", "font_welcome", 70, 14, 170, 40, "0", color=BERRY, z=2),
         W("group_widget", "scenario_group", visible="yes", z=10),
         image("text_recommend", "img_round_down_normal", 0, 0, 52, 52, visible="no", z=15),
         description, purchase, medals,

@@ -196,7 +196,7 @@ panel('panel_small', 480, 260)
 panel('panel_medium', 540, 420)
 panel('panel_large', 620, 560)
 # the day's card beside the board (money on the ribbon, the marks below)
-panel('panel_info', 230, 140, ribbon_w=170)
+panel('panel_info', 270, 140, ribbon_w=170)
 
 # ---- cursor 40x40: hot spot at (3,3)
 w('gfx/ui/cursor.svg', HDR.format(w=40, h=44) + '''
