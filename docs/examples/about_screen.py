@@ -13,5 +13,5 @@ def about():
 
 
 def about_button():
-    return button("button_about", 352, 600, "%btn_about%", actiontype="showgamescreen",
+    return button("button_about", 352, 666, "%btn_about%", actiontype="showgamescreen",
                   gamescreenname="GS_About")

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/board/board_fixture.h"
 #include "game/defs/level_defs.h"
 #include "game/screens/kalio_game_screen_statistics.h"
 #include "game/screens/kalio_info_control.h"
@@ -215,6 +216,62 @@ TEST_F(PanelTest, TheStatisticsScreenCountsABonusDayAndClosesWithTheWidgetClicke
   Frames(1);
   EXPECT_EQ(Top(), "GS_Below");
   EXPECT_EQ(Below()->closed.back(), "GS_Stats:widgetname=button_next");
+}
+
+// A client of the day as the statistics see it: its state and hearts.
+class TDayClient : public testing_support::TTestClient {
+ public:
+  int GetHearts() const override { return hearts; }
+  int hearts = 0;
+};
+
+// Paid clients are served and counted by their hearts; a client whose
+// patience ran out (state 3) was not served; any other left the salon
+// lost, except on a bonus day, where every unpaid client counts as not
+// served.
+TEST_F(PanelTest, TheStatisticsCountTheDaysClientsOneByOne) {
+  struct Case {
+    bool bonus;
+    int served, lost, notServed, skills;
+  };
+  const Case cases[] = {{false, 2, 1, 1, 8}, {true, 2, 0, 2, 8}};
+  game_->HideScreen(Screen("GS_Panel"), nullptr);
+  Frames(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bonus ? "bonus day" : "normal day");
+    Ref<IClientCollection> clients = NewClientCollection();
+    const std::pair<int, int> day[] = {{2, 3}, {3, 0}, {6, 0}, {2, 5}};  // state, hearts
+    int n = 0;
+    for (const auto& [state, hearts] : day) {
+      Ref<TDayClient> client = CreateWithParams<TDayClient>();
+      client->SetName("client" + std::to_string(n++));
+      client->state = state;
+      client->hearts = hearts;
+      clients->AddClient(Ref<IClient>(client.get()));
+    }
+    Ref<TParamCollection> results = NewParamCollection();
+    results->SetParam("level_money", Value(300));
+    results->SetParam("goal_money", Value(200));
+    results->SetParam("expert_money", Value(1000));
+    results->SetParam("is_bonus_level", Value(c.bonus));
+    results->SetParam("clients", Value(Ref<TAbstractObject>(clients.get())));
+    ASSERT_TRUE(game_->ShowScreen("GS_Stats", results.get()));
+    auto* sequence = dynamic_cast<TKalioStateScenarioStatistics*>(Widget("GS_Stats", "stat_scenario").get());
+    ASSERT_TRUE(sequence);
+    // One client every 100 ms once the sums have appeared.
+    Frames(12);
+    EXPECT_LT(sequence->Served() + sequence->Lost() + sequence->NotServed(), 4);
+    Frames(40);
+    EXPECT_EQ(sequence->Served(), c.served);
+    EXPECT_EQ(sequence->Lost(), c.lost);
+    EXPECT_EQ(sequence->NotServed(), c.notServed);
+    EXPECT_EQ(sequence->SkillPoints(), c.skills);
+    EXPECT_EQ(sequence->ServedWithHearts(3), 1);
+    EXPECT_EQ(sequence->ServedWithHearts(5), 1);
+    EXPECT_EQ(sequence->ServedWithHearts(0), 0);
+    game_->HideScreen(Screen("GS_Stats"), nullptr);
+    Frames(1);
+  }
 }
 
 }  // namespace
