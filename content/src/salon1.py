@@ -567,7 +567,10 @@ def board_templates():
 SHOP_UPGRADES = {  # station type -> (price 1 to 2, price 2 to 3)
     "fitting": (300, 700), "shoes": (320, 720), "hats": (340, 760), "perfume": (360, 800), "cash": (280, 650),
 }
-SHOP_HIRE = ("shoes", 900)  # the station the assistant serves, her fee
+# The station the assistant serves and her fee, once she works: hired, she
+# does not show on the board and her station waits for her all day, so she
+# is not for sale yet (("shoes", 900) puts her in the shop).
+SHOP_HIRE = None
 SHOP_SOUNDS = [("sound_buy_item", "snd_s1_purchase"), ("sound_inf_money", "snd_s1_no_money"),
                ("sound_new_medal", "snd_s1_expert")]
 
@@ -579,10 +582,13 @@ def shop_items_xml():
             f'<item name="{level}">{p("cost", cost)}{p("recommend", 10 * level + rank)}'
             f'{p("tag_left", STATION_LOOKS[type_][0] // 2 - 56)}{p("tag_top", STATION_LOOKS[type_][1] // 3)}</item>'
             for level, cost in enumerate(prices, start=1)) + "</item_type>")
-    kind, fee = SHOP_HIRE
-    # The assistant is the player's own choice: the shop does not point at her.
-    out.append(f'</group><group name="workers"><item_type name="{kind}"><item name="0">{p("cost", fee)}'
-               f'{p("tag_left", FIG_W // 2 - 56)}{p("tag_top", FIG_H // 3)}</item></item_type></group></shop_items>')
+    out.append("</group>")
+    if SHOP_HIRE:
+        # The assistant is the player's own choice: the shop does not point at her.
+        kind, fee = SHOP_HIRE
+        out.append(f'<group name="workers"><item_type name="{kind}"><item name="0">{p("cost", fee)}'
+                   f'{p("tag_left", FIG_W // 2 - 56)}{p("tag_top", FIG_H // 3)}</item></item_type></group>')
+    out.append("</shop_items>")
     return "".join(out)
 
 
