@@ -154,7 +154,7 @@ def dialog_screen(type_, name, children, **screen_attrs):
     return screen(type_, name, children, dim_color=DIM, **screen_attrs)
 
 
-def screen(type_, name, children, cursor="", extra_window="", **screen_attrs):
+def screen(type_, name, children, cursor="", extra_window="", extra_screen="", **screen_attrs):
     a = {"cursor_name": cursor} if cursor else {}
     a.update(screen_attrs)
     out = f'  <gamescreen type="{type_}" name="{name}"{attrs(a)}>\n'
@@ -163,7 +163,10 @@ def screen(type_, name, children, cursor="", extra_window="", **screen_attrs):
     if extra_window:
         out += "".join("    " + line + "\n" for line in extra_window.strip("\n").split("\n"))
     out += "    <widgets>\n" + "".join(c.xml(3) for c in children) + "    </widgets>\n"
-    out += "   </window>\n  </gamescreen>\n"
+    out += "   </window>\n"
+    if extra_screen:
+        out += "".join("   " + line + "\n" for line in extra_screen.strip("\n").split("\n"))
+    out += "  </gamescreen>\n"
     return out
 
 
@@ -220,7 +223,7 @@ def main_menu():
         button("button_quit", x, 600, "%btn_quit%", actiontype="showgamescreen", gamescreenname="GS_Quit"),
     ]
     musics = '<musics>\n <music name="music_background" resourcename="music_menu"/>\n</musics>'
-    return screen("KalioGameScreenMain", "GS_Main", kids, extra_window=musics)
+    return screen("KalioGameScreenMain", "GS_Main", kids, extra_window=musics, extra_screen=salon_definitions())
 
 
 def volume_row(key, y, label, bar, down, up):
@@ -337,6 +340,22 @@ def delete_profile():
                  message_height=64)
 
 
+# ---------------------------------------------------------------- salons
+# Each salon keeps its definitions, level files, art and resources in its
+# own module (content/src/salon1.py); here they only join the game: the
+# main screen carries the level references, salons, services, client and
+# station types, and the salon's resource file is loaded with the others.
+import salon1  # noqa: E402
+
+SALON_RESOURCE_FILES = [
+    ("salon1", "data\\res\\salon1.xml", "asynch"),
+]
+
+
+def salon_definitions():
+    return salon1.definitions()
+
+
 # ------------------------------------------------------- around the day
 # The map, the level, the statistics and the small screens around a day,
 # in the menus' plain look; the salons' own art dresses them later.
@@ -348,11 +367,15 @@ def map_screen():
     levels = []
     for n in range(1, MAP_LEVELS + 1):
         col, row = (n - 1) % 4, (n - 1) // 4
-        levels.append(button(f"button_level{n}", 112 + 200 * col, 300 + 76 * row, f"%map_level{n}%", small=True,
+        levels.append(button(f"button_level{n}", 112 + 200 * col, 296 + 100 * row, f"%map_level{n}%", small=True,
                              extraparams=f"\\level={n}\\state=3"))
+    # The player's marker stands over the day to play (the map puts the
+    # group on that day's marker).
+    figure = W("group_widget", "personage", [image("marker", "img_round_down_normal", 64, -52, 52, 52)],
+               visible="yes", z=5)
     map_group = W("group_widget", "map", [
         W("group_widget", "levels", levels, visible="yes", mousestop="yes"),
-        image("personage", "img_cursor", 0, 0, 40, 44, z=5),
+        figure,
     ], visible="yes", mousestop="yes", extraparams="\\MaxShiftLeft=0")
     kids = [
         image("background", "img_main_background", 0, 0, 1024, 768),
@@ -362,10 +385,11 @@ def map_screen():
         text("caption_stars", "font_body", 172, 170, 300, 40, "%map_skills%", align="right", color=PLUM),
         text("stars", "font_welcome", 492, 170, 300, 40, "0", align="left", color=BERRY),
         map_group,
-        button("button_start", 272, 600, "%btn_playday%"),
-        button("button_menu", 520, 600, "%btn_mainmenu%"),
+        button("button_start", 272, 620, "%btn_playday%"),
+        button("button_menu", 520, 620, "%btn_mainmenu%"),
     ]
-    return screen("KalioGameScreenMap", "GS_Map", kids)
+    musics = '<musics>\n <music name="music_background" resourcename="music_map"/>\n</musics>'
+    return screen("KalioGameScreenMap", "GS_Map", kids, extra_window=musics)
 
 
 def number_label(name, x, y, w, h):
@@ -375,15 +399,17 @@ def number_label(name, x, y, w, h):
 
 
 def level_screen():
+    # The day's card: the money on its ribbon, the day's name, the goal and
+    # the expert mark.
     panel = W("Kalio_info_control", "info_control", [
-        image("card", "img_panel_small", 0, 0, 260, 160),
-        text("level", "font_body", 10, 12, 240, 30, "", color=PLUM),
-        number_label("money", 10, 44, 240, 40),
-        text("caption_goal", "font_small", 10, 88, 120, 26, "%panel_goal%", align="left", color=GOLD),
-        text("ScoreGoal", "font_small", 130, 88, 120, 26, "0", align="right", color=PLUM),
-        text("caption_expert", "font_small", 10, 114, 120, 26, "%panel_expert%", align="left", color=GOLD),
-        text("ScoreExpert", "font_small", 130, 114, 120, 26, "0", align="right", color=PLUM),
-    ], anchor_left=764, anchor_top=0, width=260, height=160, visible="yes", z=10)
+        image("card", "img_panel_info", 0, 0, 310, 200),
+        number_label("money", 70, 24, 170, 40),
+        text("level", "font_small", 28, 74, 254, 28, "", color=PLUM),
+        text("caption_goal", "font_small", 40, 102, 110, 26, "%panel_goal%", align="left", color=GOLD),
+        text("ScoreGoal", "font_small", 160, 102, 110, 26, "0", align="right", color=PLUM),
+        text("caption_expert", "font_small", 40, 128, 110, 26, "%panel_expert%", align="left", color=GOLD),
+        text("ScoreExpert", "font_small", 160, 128, 110, 26, "0", align="right", color=PLUM),
+    ], anchor_left=714, anchor_top=-10, width=310, height=200, visible="yes", z=10)
     hints = W("group_widget", "hints", [
         image("card", "img_panel_small", 0, 0, 300, 180),
         text("message", "font_body", 20, 30, 260, 90, "%hint_text%", color=PLUM, multiline="yes"),
@@ -391,16 +417,17 @@ def level_screen():
     ], visible="no", mousestop="yes", z=20, extraparams="\\state=-1")
     kids = [
         image("background", "img_main_background", 0, 0, 1024, 768),
-        W("GameBoardControlGame", "gameboard", width=1024, height=768, enabled="yes", visible="yes",
-          mousestop="yes", process_mouse_type="self_by_pos"),
+        W("GameBoardControlGame", "gameboard", raw=salon1.board_templates(), width=1024, height=768,
+          enabled="yes", visible="yes", mousestop="yes", process_mouse_type="self_by_pos"),
         panel,
-        W("group_widget", "scenario_group", visible="yes", z=15),
+        W("group_widget", "scenario_group", raw=salon1.screen_effects(), visible="yes", z=15),
         hints,
         button("button_skip", 20, 700, "%btn_skip%", small=True, visible="no", z=10),
         button("button_menu", 824, 700, "%btn_pause%", small=True, z=10, actiontype="showgamescreen",
                gamescreenname="GS_MiniMenu"),
     ]
-    return screen("KalioGameScreenGame", "GS_Game", kids)
+    musics = '<musics>\n <music name="music_background" resourcename="music_s1_day"/>\n</musics>'
+    return screen("KalioGameScreenGame", "GS_Game", kids, extra_window=musics)
 
 
 STAT_FACTORIES = """<widgetfactories>
@@ -509,13 +536,21 @@ def shop():
         'anchor_top="%anchor_top%"/>\n'
         ' </widgetstring></widgetfactory>\n'
         ' <widgetfactory type="WidgetFactory" name="cost_text"><widgetstring>\n'
-        f'  <widget type="text_widget" name="CostText" visible="yes" resourcename="font_small" anchor_left="-10" '
-        f'anchor_top="-34" width="120" height="30" text="%cost%" drawmode="fillcolor" fillcolor="{GOLD}"/>\n'
+        # A price tag: the price on a small pill where the salon puts it
+        # on the item ("tag_left", "tag_top" of its price list).
+        f'  <widget type="group_widget" name="CostText" visible="yes" anchor_left="%tag_left%" '
+        f'anchor_top="%tag_top%" z="5"><widgets>'
+        f'<widget type="image_widget" name="pill" resourcename="img_button_small_normal" anchor_left="0" '
+        f'anchor_top="0" width="112" height="40" visible="yes"/>'
+        f'<widget type="text_widget" name="price" visible="yes" resourcename="font_button" anchor_left="4" '
+        f'anchor_top="2" width="104" height="32" text="%cost%" textalign="center" textvertalign="middle"/>'
+        f'</widgets></widget>\n'
         ' </widgetstring></widgetfactory>\n'
-        '</widgetfactories>\n'
-        '<shop_items/>')
-    board = W("GameBoardControlShop", "gameboard", raw=board_templates, anchor_left=0, anchor_top=96,
-              width=1024, height=560, enabled="yes", visible="yes", mousestop="yes",
+        '</widgetfactories>\n' + salon1.shop_board())
+    # The board shows the salon of the coming day as it stands, its hall
+    # under the whole screen.
+    board = W("GameBoardControlShop", "gameboard", raw=board_templates, anchor_left=0, anchor_top=0,
+              width=1024, height=768, enabled="yes", visible="yes", mousestop="yes",
               process_mouse_type="self_by_pos")
     # The description of a hovered item: a small card the board places
     # beside it.
@@ -583,10 +618,14 @@ def shop():
                width=1024, height=768, visible="no", enabled="yes", mousestop="yes", z=25)
     kids = [
         image("background", "img_main_background", 0, 0, 1024, 768),
-        text("title", "font_title", 332, 18, 360, 54, "%title_shop%"),
-        text("money_label", "font_body", 40, 24, 150, 40, "%shop_money%", align="right", color=PLUM),
-        text("MoneyText", "font_welcome", 200, 22, 200, 44, "0", align="left", color=GOLD),
         board,
+        image("ribbon", "img_panel_small", 292, -6, 440, 100, z=1),
+        text("title", "font_title", 332, 14, 360, 54, "%title_shop%", z=2),
+        # The money on a card as the level's panel shows it: the sum on the
+        # ribbon, its caption below.
+        image("money_card", "img_panel_info", 0, -10, 310, 200, z=1),
+        text("money_label", "font_small", 30, 74, 250, 30, "%shop_money%", color=PLUM, z=2),
+        text("MoneyText", "font_welcome", 70, 14, 170, 40, "0", color=BERRY, z=2),
         W("group_widget", "scenario_group", visible="yes", z=10),
         image("text_recommend", "img_round_down_normal", 0, 0, 52, 52, visible="no", z=15),
         description, purchase, medals,
@@ -604,12 +643,38 @@ PARAMS = [
     ("ShowFPS", "no"), ("ShowRects", "no"),
 ]
 
+# The boards switch to "can_drag" over something to take and to "drag"
+# while carrying it, and back to "default".
 CURSORS = '''<cursors default_cursor_name="cursor_default">
  <cursor name="cursor_default" hotspotx="3" hotspoty="3">
   <widget type="group_widget" name="arrow" visible="yes">
    <widgets>
     <widget type="image_widget" name="unpressed" resourcename="img_cursor" width="40" height="44" visible="yes"/>
     <widget type="image_widget" name="pressed" resourcename="img_cursor_pressed" width="40" height="44" visible="no"/>
+   </widgets>
+  </widget>
+ </cursor>
+ <cursor name="default" hotspotx="3" hotspoty="3">
+  <widget type="group_widget" name="arrow" visible="yes">
+   <widgets>
+    <widget type="image_widget" name="unpressed" resourcename="img_cursor" width="40" height="44" visible="yes"/>
+    <widget type="image_widget" name="pressed" resourcename="img_cursor_pressed" width="40" height="44" visible="no"/>
+   </widgets>
+  </widget>
+ </cursor>
+ <cursor name="can_drag" hotspotx="18" hotspoty="8">
+  <widget type="group_widget" name="hand" visible="yes">
+   <widgets>
+    <widget type="image_widget" name="unpressed" resourcename="img_cursor_hand" width="40" height="44" visible="yes"/>
+    <widget type="image_widget" name="pressed" resourcename="img_cursor_grab" width="40" height="44" visible="no"/>
+   </widgets>
+  </widget>
+ </cursor>
+ <cursor name="drag" hotspotx="18" hotspoty="20">
+  <widget type="group_widget" name="grab" visible="yes">
+   <widgets>
+    <widget type="image_widget" name="unpressed" resourcename="img_cursor_grab" width="40" height="44" visible="yes"/>
+    <widget type="image_widget" name="pressed" resourcename="img_cursor_grab" width="40" height="44" visible="no"/>
    </widgets>
   </widget>
  </cursor>
@@ -625,7 +690,7 @@ RESOURCE_FILES = [
     ("interface", "data\\res\\interface.xml", "asynch"),
     ("sounds", "data\\res\\sounds.xml", "asynch"),
     ("music", "data\\res\\music.xml", "asynch"),
-]
+] + SALON_RESOURCE_FILES
 
 # Game-level sounds: every widget finds them at the end of its owner chain.
 SOUNDS = [

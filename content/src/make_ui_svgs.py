@@ -195,6 +195,8 @@ def panel(name, W, H, ribbon_w=None):
 panel('panel_small', 480, 260)
 panel('panel_medium', 540, 420)
 panel('panel_large', 620, 560)
+# the day's card beside the board (money on the ribbon, the marks below)
+panel('panel_info', 270, 140, ribbon_w=170)
 
 # ---- cursor 40x40: hot spot at (3,3)
 w('gfx/ui/cursor.svg', HDR.format(w=40, h=44) + '''
@@ -214,4 +216,23 @@ w('gfx/ui/cursor_pressed.svg', HDR.format(w=40, h=44) + '''
 <path d="M4,4 L4,29 L10.5,23.5 L15,33.5 L19.5,31.5 L15,21.5 L23,21.5 Z" fill="url(#g)" stroke="#8E3A58" stroke-width="1.8" stroke-linejoin="round"/>
 <path d="M31,5 L32.6,10 L37,11 L32.6,12.6 L31,17 L29.4,12.6 L25,11 L29.4,10 Z" fill="#FFE08A" stroke="#B8862F" stroke-width="0.6"/>
 <path d="M36,18 L36.6,19.6 L38.4,20 L36.6,20.6 L36,22 L35.4,20.6 L33.6,20 L35.4,19.6 Z" fill="#FFE08A"/>
+</svg>''')
+
+# ---- hand cursors 40x44 for the boards: open (something to take), closed
+# (carrying it); hot spot at the fingertips' middle (18,8)
+HAND_DEFS = '''
+<defs>
+ <linearGradient id="g" x1="0" y1="0" x2="1" y2="1"><stop offset="0" stop-color="#FFFFFF"/><stop offset="1" stop-color="#FAD3DF"/></linearGradient>
+ <filter id="s"><feGaussianBlur stdDeviation="1.4"/></filter>
+</defs>'''
+OPEN_HAND = ('M10,22 L10,9 Q10,6 12.5,6 Q15,6 15,9 L15,19 L15,5 Q15,2 17.5,2 Q20,2 20,5 L20,19 L20,6 '
+             'Q20,3 22.5,3 Q25,3 25,6 L25,20 L25,10 Q25,7 27.5,7 Q30,7 30,10 L30,27 Q30,38 20,38 '
+             'Q13,38 10,33 L4,24 Q3,21 5.5,20 Q8,19.5 10,22 Z')
+CLOSED_HAND = ('M10,20 Q10,15 13,15 Q15,15 15.5,17 Q16,13 18.5,13 Q21,13 21,16 Q21.5,13.5 24,13.5 '
+               'Q26.5,13.5 26.5,17 Q27,15 28.5,15 Q31,15 31,19 L31,28 Q31,38 21,38 Q13,38 10,32 Z')
+for name, shape, accent in (("cursor_hand", OPEN_HAND, "#E8C46A"), ("cursor_grab", CLOSED_HAND, "#FFE08A")):
+    w(f'gfx/ui/{name}.svg', HDR.format(w=40, h=44) + HAND_DEFS + f'''
+<path d="{shape}" fill="#3A1424" opacity="0.35" transform="translate(2,2)" filter="url(#s)"/>
+<path d="{shape}" fill="url(#g)" stroke="#8E3A58" stroke-width="1.8" stroke-linejoin="round"/>
+<path d="M34,4 L35.2,7.6 L38.6,8.6 L35.2,9.8 L34,13.4 L32.8,9.8 L29.4,8.6 L32.8,7.6 Z" fill="{accent}" stroke="#B8862F" stroke-width="0.6"/>
 </svg>''')

@@ -97,11 +97,12 @@ std::vector<TPoint> TAutoPlayer::Decide(ILevelBoard* board, uint32_t now) {
   return {};
 }
 
-void TAutoPlayer::Track(ILevelBoard* board) {
+void TAutoPlayer::Track(ILevelBoard* board, uint32_t now) {
   const int state = board->GetGameState();
   const bool playing = state == ILevelBoard::kStatePlaying || state == ILevelBoard::kStateClosing;
   if (playing_ && !playing && state != ILevelBoard::kStateNone) {
     ++played_;
+    playedAt_ = now;
     WriteLog("Autoplay: day " + std::to_string(played_) + " of " + std::to_string(days_) + " played, level " +
              std::to_string(board->GetLevel()) + ", state " + std::to_string(state));
   }
@@ -233,7 +234,9 @@ void TAutoPlayer::Navigate(TEngine& engine, uint32_t now) {
     if (!ClickFirst(engine, window,
                     {button, done ? "window:/buttons/button_menu" : "window:/buttons/button_start"}))
       return Fail(engine, "no " + button.substr(8) + " on " + name);
-  } else if (dynamic_cast<TKalioGameScreenStatistics*>(screen)) {
+  } else if (auto* statistics = dynamic_cast<TKalioGameScreenStatistics*>(screen)) {
+    // The results are read to the end, as a person would (for a while).
+    if (statistics->Revealing() && now - topSince_ < kReadResultsMs) return;
     if (!ClickFirst(engine, window,
                     {"window:/button_next", "window:/button_continue", "window:/button_ok",
                      "window:/button_close", "window:/button_map"}))
@@ -242,8 +245,10 @@ void TAutoPlayer::Navigate(TEngine& engine, uint32_t now) {
     Shop(engine, window);
   } else if (dynamic_cast<TKalioGameScreenGame*>(screen)) {
     // A day that is not being played: it starts or ends by itself; after
-    // the last day the pause menu leads out.
-    acted = done && ClickFirst(engine, window, {"window:/button_menu", "window:/button_pause"});
+    // the last day the pause menu leads out, once the day has had its time
+    // to end in its statistics (which record it).
+    acted = done && now - playedAt_ > kLastDayEndMs &&
+            ClickFirst(engine, window, {"window:/button_menu", "window:/button_pause"});
   } else if (name == TKalioGameScreenGame::kMiniMenuScreen) {
     acted =
         ClickFirst(engine, window,
@@ -275,7 +280,7 @@ void TAutoPlayer::Pump(TEngine& engine, uint32_t now) {
   if (static_cast<int32_t>(now - nextDecision_) < 0) return;
   nextDecision_ = now + kThinkMs;
   Ref<ILevelBoard> board = TopBoard(engine);
-  if (board) Track(board.get());
+  if (board) Track(board.get(), now);
   const int state = board ? board->GetGameState() : ILevelBoard::kStateNone;
   if (!board || played_ >= days_ ||
       (state != ILevelBoard::kStatePlaying && state != ILevelBoard::kStateClosing)) {

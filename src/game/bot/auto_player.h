@@ -45,6 +45,12 @@ class TAutoPlayer : public IAutoPlayer {
   static constexpr uint32_t kRetryMs = 1500;
   // A screen that stays on top this long without a way on stops the run.
   static constexpr uint32_t kStuckMs = 600000;
+  // After the last day the level screen is left through its pause menu only
+  // when its statistics did not come this long after the day's end.
+  static constexpr uint32_t kLastDayEndMs = 15000;
+  // The statistics screen is left once its results are all shown, or after
+  // this long on top.
+  static constexpr uint32_t kReadResultsMs = 12000;
   // The name the player gives at the name prompt.
   static constexpr const char* kPlayerName = "Bot";
 
@@ -63,7 +69,7 @@ class TAutoPlayer : public IAutoPlayer {
   // The board of the top screen ("window:/gameboard"), or nothing.
   static Ref<ILevelBoard> TopBoard(TEngine& engine);
   // A day ends when its board leaves play (states 2 and 3).
-  void Track(ILevelBoard* board);
+  void Track(ILevelBoard* board, uint32_t now);
   bool Rested(IStation* station, uint32_t now) const;
   // Finds the way on from the top screen when no board is being played.
   void Navigate(TEngine& engine, uint32_t now);
@@ -81,6 +87,7 @@ class TAutoPlayer : public IAutoPlayer {
   platform::IPlatform* platform_;
   uint32_t nextDecision_ = 0;
   int played_ = 0;
+  uint32_t playedAt_ = 0;  // when the last day left play
   bool playing_ = false;
   bool closing_ = false;
   uint32_t closeAt_ = 0;

@@ -37,6 +37,8 @@ class TKalioGameScreenStatistics : public TGameScreen {
   void OnShow(const IParamCollection* params) override;
   void Hide() override;
   void OnEvent(IWidget* sender, int code, const IParamCollection* params) override;
+  // Whether the results are still being revealed one by one.
+  bool Revealing() const { return results_ && !results_->IsDead(); }
 
  private:
   void FindStations();
