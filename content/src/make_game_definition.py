@@ -643,45 +643,29 @@ PARAMS = [
     ("ShowFPS", "no"), ("ShowRects", "no"),
 ]
 
+def cursor(name, hotspot, group, unpressed, pressed):
+    """A cursor drawn by a picture, and another while the button is held."""
+    return (f' <cursor name="{name}" hotspotx="{hotspot[0]}" hotspoty="{hotspot[1]}">\n'
+            f'  <widget type="group_widget" name="{group}" visible="yes">\n'
+            '   <widgets>\n'
+            f'    <widget type="image_widget" name="unpressed" resourcename="{unpressed}" width="40" height="44" visible="yes"/>\n'
+            f'    <widget type="image_widget" name="pressed" resourcename="{pressed}" width="40" height="44" visible="no"/>\n'
+            '   </widgets>\n'
+            '  </widget>\n'
+            ' </cursor>\n')
+
+
 # The boards switch to "can_drag" over something to take and to "drag"
 # while carrying it, and back to "default".
-CURSORS = '''<cursors default_cursor_name="cursor_default">
- <cursor name="cursor_default" hotspotx="3" hotspoty="3">
-  <widget type="group_widget" name="arrow" visible="yes">
-   <widgets>
-    <widget type="image_widget" name="unpressed" resourcename="img_cursor" width="40" height="44" visible="yes"/>
-    <widget type="image_widget" name="pressed" resourcename="img_cursor_pressed" width="40" height="44" visible="no"/>
-   </widgets>
-  </widget>
- </cursor>
- <cursor name="default" hotspotx="3" hotspoty="3">
-  <widget type="group_widget" name="arrow" visible="yes">
-   <widgets>
-    <widget type="image_widget" name="unpressed" resourcename="img_cursor" width="40" height="44" visible="yes"/>
-    <widget type="image_widget" name="pressed" resourcename="img_cursor_pressed" width="40" height="44" visible="no"/>
-   </widgets>
-  </widget>
- </cursor>
- <cursor name="can_drag" hotspotx="18" hotspoty="8">
-  <widget type="group_widget" name="hand" visible="yes">
-   <widgets>
-    <widget type="image_widget" name="unpressed" resourcename="img_cursor_hand" width="40" height="44" visible="yes"/>
-    <widget type="image_widget" name="pressed" resourcename="img_cursor_grab" width="40" height="44" visible="no"/>
-   </widgets>
-  </widget>
- </cursor>
- <cursor name="drag" hotspotx="18" hotspoty="20">
-  <widget type="group_widget" name="grab" visible="yes">
-   <widgets>
-    <widget type="image_widget" name="unpressed" resourcename="img_cursor_grab" width="40" height="44" visible="yes"/>
-    <widget type="image_widget" name="pressed" resourcename="img_cursor_grab" width="40" height="44" visible="no"/>
-   </widgets>
-  </widget>
- </cursor>
- <cursor name="cursor_none">
-  <widget type="group_widget" name="nothing" visible="no"/>
- </cursor>
-</cursors>'''
+CURSORS = ('<cursors default_cursor_name="cursor_default">\n'
+           + cursor("cursor_default", (3, 3), "arrow", "img_cursor", "img_cursor_pressed")
+           + cursor("default", (3, 3), "arrow", "img_cursor", "img_cursor_pressed")
+           + cursor("can_drag", (18, 8), "hand", "img_cursor_hand", "img_cursor_grab")
+           + cursor("drag", (18, 20), "grab", "img_cursor_grab", "img_cursor_grab")
+           + ' <cursor name="cursor_none">\n'
+           '  <widget type="group_widget" name="nothing" visible="no"/>\n'
+           ' </cursor>\n'
+           '</cursors>')
 
 RESOURCE_FILES = [
     ("fonts", "data\\res\\fonts.xml", "synch"),
