@@ -99,6 +99,11 @@ class TBotDay {
       error_ = "no game in " + game.string();
       return;
     }
+    // The start-up file read as the game reads it: the keys of its files.
+    previousFolder_ = os::CurrentDirectory();
+    CommandLine cl = ParseCommandLine({"--headless", "--seed", "5", "--datadir", (work_ / "app").string(),
+                                       "--prefdir", (work_ / "prefs").string()});
+    PrepareProcess(cl);
     const std::string profile =
         std::string(R"(<userprofiles current_user_profile_name="Ada"><userprofile name="Ada"><params>)") +
         R"(<param name="Level" value=")" + (salon ? "9" : "2") +
@@ -106,18 +111,12 @@ class TBotDay {
         R"(<param name="showing_comics_intro" value="yes"/><param name="ShowingMyHall" value="yes"/></params>)" +
         (salon ? "<datastorage>" + SalonStorage() + "</datastorage>" : std::string()) +
         "</userprofile></userprofiles>";
-    const std::string key =
-        salon ? StartupKey(work_ / "app" / "data" / "ini" / "startupParams.ini", "users_key") : "";
+    const std::string key = salon ? Environment().usersKey : "";
     std::ofstream(work_ / "prefs" / "users.dat", std::ios::binary)
         << (key.empty() ? profile : CipherEncode(profile, key));
     if (busy) MakeBusy(work_ / "app" / "data" / "levels" / "level2.xml", "");
     if (salon)
-      MakeBusy(work_ / "app" / "data" / "levels" / "salon1" / "day09.xml",
-               StartupKey(work_ / "app" / "data" / "ini" / "startupParams.ini", "game_data_key"));
-    previousFolder_ = os::CurrentDirectory();
-    CommandLine cl = ParseCommandLine({"--headless", "--seed", "5", "--datadir", (work_ / "app").string(),
-                                       "--prefdir", (work_ / "prefs").string()});
-    PrepareProcess(cl);
+      MakeBusy(work_ / "app" / "data" / "levels" / "salon1" / "day09.xml", Environment().gameDataKey);
     platform_ = std::make_unique<platform::NullPlatform>();
     platform::ScriptParseResult parsed =
         platform::ParseInputScript(salon ? kToTheSalonDay : kToTheDay, "day.script");
@@ -172,14 +171,6 @@ class TBotDay {
   }
 
  private:
-  static std::string StartupKey(const fs::path& startup, const std::string& name) {
-    std::ifstream in(startup);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::smatch m;
-    return std::regex_search(text, m, std::regex("name=\"" + name + "\"\\s+value=\"([^\"]*)\"")) ? m[1].str()
-                                                                                                 : "";
-  }
-
   // A client every second, twelve of them (key: the file's key, if any).
   static void MakeBusy(const fs::path& level, const std::string& key) {
     std::ifstream in(level, std::ios::binary);
