@@ -415,11 +415,21 @@ def level_screen():
         text("message", "font_body", 20, 30, 260, 90, "%hint_text%", color=PLUM, multiline="yes"),
         button("button_close", 60, 120, "%btn_ok%", small=True),
     ], visible="no", mousestop="yes", z=20, extraparams="\\state=-1")
+    # The tutorial's steps: a picture and a text each, shown one at a time.
+    steps = W("states_widget", "states", [
+        W("group_widget", f"state{i}", [
+            image("card", "img_panel_small", 0, 0, 360, 222),
+            image("picture", f"img_s1_tut_{key}", 20, 40, 120, 120),
+            text("message", "font_small", 150, 40, 190, 130, f"%s1_tut_{key}%", align="left", color=PLUM,
+                 multiline="yes"),
+        ], visible="no") for i, key in enumerate(salon1.TUTORIAL_STEPS)
+    ], anchor_left=20, anchor_top=20, visible="no", z=18, extraparams=f"\\state=-1\\states_count={len(salon1.TUTORIAL_STEPS)}")
     kids = [
         image("background", "img_main_background", 0, 0, 1024, 768),
         W("GameBoardControlGame", "gameboard", raw=salon1.board_templates(), width=1024, height=768,
           enabled="yes", visible="yes", mousestop="yes", process_mouse_type="self_by_pos"),
         panel,
+        steps,
         W("group_widget", "scenario_group", raw=salon1.screen_effects(), visible="yes", z=15),
         hints,
         button("button_skip", 20, 700, "%btn_skip%", small=True, visible="no", z=10),

@@ -567,10 +567,8 @@ def board_templates():
 SHOP_UPGRADES = {  # station type -> (price 1 to 2, price 2 to 3)
     "fitting": (300, 700), "shoes": (320, 720), "hats": (340, 760), "perfume": (360, 800), "cash": (280, 650),
 }
-# The station the assistant serves and her fee, once she works: hired, she
-# does not show on the board and her station waits for her all day, so she
-# is not for sale yet (("shoes", 900) puts her in the shop).
-SHOP_HIRE = None
+# The station the assistant serves and her fee (None: nobody for hire).
+SHOP_HIRE = ("shoes", 900)
 SHOP_SOUNDS = [("sound_buy_item", "snd_s1_purchase"), ("sound_inf_money", "snd_s1_no_money"),
                ("sound_new_medal", "snd_s1_expert")]
 

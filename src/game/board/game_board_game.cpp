@@ -322,11 +322,20 @@ void TGameBoardControlGame::BuildWorkers() {
       const std::string kind = main ? LevelParam("main_worker", Value("main")).AsString("main") : groupName;
       if (absent.find(kind) != std::string::npos || (bonusLevel_ && !main)) continue;
       Ref<IParamCollection> params = CloneParams(placed.get());
-      params->SetParam("name", Value(groupName + level));
+      // A hand is named after her group and level, which can be the name of
+      // the station she serves ("shoes1"); she takes her template's name then.
+      std::string name = groupName + level;
+      if (GetChild(name)) name = kWorkerTemplatePrefix + kind + level;
+      params->SetParam("name", Value(name));
       Ref<IWidget> widget = CreateFromFactory(kWorkerTemplatePrefix + kind + level, params.get());
       Ref<IWorker> worker(dynamic_cast<IWorker*>(widget.get()));
       if (!worker) continue;
-      AddWidget(widget);
+      if (!AddWidget(widget)) {
+        WriteLog("TGameBoardControlGame.BuildWorkers: the board already holds a widget named " + name +
+                     ", the worker is left out",
+                 LogLevel::Warning);
+        continue;
+      }
       workers_.push_back(worker);
       if (main) {
         mainWorker_ = worker;

@@ -1,5 +1,6 @@
 #include "game/bot/auto_player.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "game/kalio_game_screen_main.h"
@@ -68,12 +69,46 @@ bool TAutoPlayer::Rested(IStation* station, uint32_t now) const {
   return it == clicked_.end() || now - it->second >= kPatienceMs;
 }
 
+namespace {
+
+// A point of the hall on no station, in the coordinates of the board's
+// screen: the one nearest the middle of the hall on a coarse grid.
+std::vector<TPoint> FreeFloor(const std::vector<Ref<IStation>>& stations) {
+  if (stations.empty()) return {};
+  constexpr int kStep = 32;
+  static constexpr TPoint kHall{512, 420};
+  std::vector<TPoint> points;
+  for (int y = kStep; y < 768; y += kStep)
+    for (int x = kStep; x < 1024; x += kStep) points.push_back({x, y});
+  std::stable_sort(points.begin(), points.end(), [](TPoint a, TPoint b) {
+    auto far = [](TPoint p) { return (p.x - kHall.x) * (p.x - kHall.x) + (p.y - kHall.y) * (p.y - kHall.y); };
+    return far(a) < far(b);
+  });
+  for (const TPoint& p : points) {
+    bool onStation = false;
+    for (const Ref<IStation>& station : stations)
+      if (station->HitTestStation(p, false, true)) {
+        onStation = true;
+        break;
+      }
+    if (onStation) continue;
+    const TPoint origin = stations.front()->ScreenToParent(TPoint{0, 0});
+    return {TPoint{p.x - origin.x, p.y - origin.y}};
+  }
+  return {};
+}
+
+}  // namespace
+
 std::vector<TPoint> TAutoPlayer::Decide(ILevelBoard* board, uint32_t now) {
   const int state = board->GetGameState();
-  if ((state != ILevelBoard::kStatePlaying && state != ILevelBoard::kStateClosing) ||
-      board->GetInteractionMode() != 0)
-    return {};
+  if (state != ILevelBoard::kStatePlaying && state != ILevelBoard::kStateClosing) return {};
   const std::vector<Ref<IStation>> stations = Stations(board);
+  // A client still carried (its drop went elsewhere, or a step of the
+  // tutorial took it back): put down on the floor, it goes back to its
+  // station and is taken again at the next decision.
+  if (board->GetInteractionMode() == kCarryingMode) return FreeFloor(stations);
+  if (board->GetInteractionMode() != 0) return {};
   // A finished client to a free station that offers its next service.
   for (const Ref<IStation>& from : stations) {
     Ref<IClient> client = from->GetState() == IStation::kClientDone ? from->GetFirstClient() : nullptr;

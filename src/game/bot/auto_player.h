@@ -35,6 +35,8 @@ class TAutoPlayer : public IAutoPlayer {
   // to the worker before it is clicked again.
   static constexpr uint32_t kThinkMs = 300;
   static constexpr uint32_t kPatienceMs = 4000;
+  // The board's interaction mode while a client is carried.
+  static constexpr int kCarryingMode = 1;
   // The results of the last day are left to reach the screen this long
   // before the game is closed.
   static constexpr uint32_t kCloseDelayMs = 3000;

@@ -202,8 +202,8 @@ inline const char* kLevelClientTypesXml = R"(<client_types>
 </client_types>)";
 
 // The salon "boutique": two waiting seats at (100, 300) and (200, 300), the
-// dresser at (400, 300), the cash desk at (600, 300); a hired helper for the
-// dresser; the client paths from the door up to "choose" and on.
+// dresser at (400, 300), the cash desk at (600, 300); a hired hand for the
+// dresser (her group is named after the dresser's station type); the client paths from the door up to "choose" and on.
 inline std::string BoutiqueXml() {
   auto item = [](const std::string& name, int left, int top) {
     return R"(<item name=")" + name + R"(">)" + Param("upgrade_level", "1") +
@@ -223,7 +223,7 @@ inline std::string BoutiqueXml() {
       <group name="workers">
         <item_type name="main">)" +
          item("1", 500, 500) + R"(</item_type>
-        <item_type name="helper">)" +
+        <item_type name="dresser">)" +
          item("1", 450, 500) + R"(</item_type>
       </group></locations>
       <client_paths><spots>
@@ -247,7 +247,7 @@ inline std::string OwnedItems(bool helper) {
   };
   return R"(<group name="station_types">)" + owned("wait", "1") + owned("wait", "2") + owned("dresser", "1") +
          owned("cash", "1") + R"(</group><group name="bonus_stations">)" + owned("dresser", "1") +
-         R"(</group><group name="workers">)" + owned("main", "1") + (helper ? owned("helper", "1") : "") +
+         R"(</group><group name="workers">)" + owned("main", "1") + (helper ? owned("dresser", "1") : "") +
          "</group>";
 }
 
@@ -303,7 +303,7 @@ inline std::string LevelScreens(const std::string& boardType, const std::string&
             anchor_top="%anchor_top%" show_queue="yes"
             extraparams="\move_time_rate0=0.9\move_time_rate2=0.7\charity0=1\charity1=4"/></widgetstring>
       </widgetfactory>
-      <widgetfactory type="WidgetFactory" name="worker_helper1"><widgetstring>
+      <widgetfactory type="WidgetFactory" name="worker_dresser1"><widgetstring>
         <widget type="Kalio_worker" name="%name%" visible="yes" anchor_left="%anchor_left%"
             anchor_top="%anchor_top%" station_type="dresser"/></widgetstring></widgetfactory>)" +
                           ClientTemplate("lady") + ClientTemplate("odd") + PatienceTemplate("patience") +

@@ -71,5 +71,29 @@ TEST_F(LevelFlowTest, ADayFromTheDoorToTheResults) {
   EXPECT_EQ(LevelScreen()->Count(ILevelBoard::kEventLevelFinished), 1);
 }
 
+TEST_F(LevelFlowTest, AHandNamedLikeHerStationStandsOnTheBoardAndServesThere) {
+  // The hired hand of the dresser group would be "dresser1", the dresser's
+  // own name.
+  WriteLevel(1, {{"time", "20"}}, {{"rate_normal", "100000"}, {"rate_full", "100000"}}, true);
+  TGameBoardControlGame* board = StartLevel();
+  ASSERT_EQ(board->GetWorkers().size(), 2u);
+  Ref<IStation> dresser = Station("dresser1");
+  ASSERT_TRUE(dresser);
+  Ref<IWorker> hand = dresser->GetBoundWorker();
+  ASSERT_TRUE(hand);
+  EXPECT_NE(hand, board->GetMainWorker());
+  EXPECT_EQ(board->GetChild("worker_dresser1"), Ref<IWidget>(dynamic_cast<IWidget*>(hand.get())));
+  // She serves the client brought to her station, with no click on it.
+  OpenSalon();
+  ASSERT_TRUE(RunUntil([&] { return board->GetClients()->Count() == 1; }, 3000));
+  Ref<IClient> client = Client(0);
+  ASSERT_TRUE(
+      RunUntil([&] { return client->GetState() == IClient::kInSalon && client->GetStation(); }, 5000));
+  Click(Middle(client->GetStation()));
+  Click(Middle(dresser));
+  ASSERT_EQ(client->GetStation(), dresser);
+  EXPECT_TRUE(RunUntil([&] { return client->GetStation() == board->GetCashDesk(); }, 15000));
+}
+
 }  // namespace
 }  // namespace kalio

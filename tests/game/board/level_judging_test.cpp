@@ -198,7 +198,7 @@ TEST_F(LevelJudgingTest, AbsentStationsAndWorkersAreNotBuiltThoughBought) {
     int stations;
     size_t workers;
   };
-  const Case cases[] = {{"", "", 4, 2}, {"dresser1", "", 3, 2}, {"wait2,cash1", "helper", 2, 1}};
+  const Case cases[] = {{"", "", 4, 2}, {"dresser1", "", 3, 2}, {"wait2,cash1", "dresser", 2, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.absentStation + "/" + c.absentWorker);
     WriteLevel(1, {{"absentee_station", c.absentStation}, {"absentee_worker", c.absentWorker}}, {}, true);

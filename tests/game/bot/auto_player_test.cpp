@@ -55,5 +55,27 @@ TEST_F(AutoPlayerTest, CarriesSendsTheWorkerWaitsForItAndHurries) {
   EXPECT_EQ(player_.Decide(board, 20000), (std::vector<TPoint>{Middle(Station("cash1"))}));
 }
 
+TEST_F(AutoPlayerTest, FinishesACarryWhoseDropWentElsewhere) {
+  TGameBoardControlGame* board = StartLevel();
+  OpenSalon();
+  Ref<IClient> client = NextSeatedClient();
+  Ref<IStation> seat = client->GetStation();
+  // Taken up, and the click that should have put it down never came.
+  Click(Middle(seat));
+  ASSERT_EQ(board->GetInteractionMode(), TAutoPlayer::kCarryingMode);
+  std::vector<TPoint> clicks = player_.Decide(board, 1000);
+  ASSERT_EQ(clicks.size(), 1u);
+  for (const char* name : {"wait1", "wait2", "dresser1", "cash1"})
+    EXPECT_FALSE(Station(name)->HitTestStation(clicks[0], false, true)) << name;
+  Act(clicks);
+  // Put down: back on its seat, and carried on from there.
+  EXPECT_EQ(board->GetInteractionMode(), 0);
+  EXPECT_EQ(client->GetStation(), seat);
+  clicks = player_.Decide(board, 1300);
+  ASSERT_EQ(clicks.size(), 2u);
+  Act(clicks);
+  EXPECT_EQ(client->GetStation(), Station("dresser1"));
+}
+
 }  // namespace
 }  // namespace kalio
