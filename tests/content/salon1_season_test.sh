@@ -2,10 +2,10 @@
 # The first salon as a new player meets it, on the built game: the built-in
 # player goes from the main menu through the map, plays the twelve days on
 # the level screen, reads each day's statistics and buys in the shop between
-# the days (what the shop recommends, when the money suffices). Every day is
-# won at its first attempt, the player file ends with level 13, the bought
-# upgrades in "user_storage" and the money the statistics and purchases add
-# up to; no log line says that something was not found or did not fit, and
+# the days (what the shop recommends while the money suffices, then the shoe
+# assistant). Every day is won at its first attempt, the player file ends
+# with level 13, the bought upgrades and the assistant in "user_storage" and
+# the money the statistics and purchases add up to; no log line says that something was not found or did not fit, and
 # the checker finds nothing in the game's data. The same seed played again
 # from an empty preferences folder leaves the same player file.
 #   salon1_season_test.sh KALIO KALIO_DATA GAME_DIR
@@ -64,6 +64,11 @@ bought="$(grep -c 'Autoplay: buying station_types' "$log" || true)"
 levels="$(printf '%s\n' "$storage" | grep -o 'name="upgrade_level" value="[23]"' | grep -o '[23]"' | tr -d '"' |
   awk '{ s += $1 - 1 } END { print s + 0 }')"
 [ "$levels" = "$bought" ] || { echo "$bought upgrades bought, $levels upgrade steps kept"; exit 1; }
+# With every upgrade bought the shoe assistant is hired; she works the days
+# after it (the days are won with her on the board).
+grep -q 'Autoplay: buying workersshoes[0-9]* for' "$log" || { echo "the assistant was never hired"; exit 1; }
+printf '%s\n' "$storage" | tr -d '\n' | grep -q '<group name="workers">.*<item_type name="shoes">' ||
+  { echo "the hired assistant is not among the player's items:"; printf '%s\n' "$storage"; exit 1; }
 
 # The same seed again: the same player file.
 play "$work/prefs2"

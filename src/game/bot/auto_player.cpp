@@ -7,6 +7,8 @@
 #include "game/screens/kalio_game_screen_game.h"
 #include "game/screens/kalio_game_screen_map.h"
 #include "game/screens/kalio_game_screen_statistics.h"
+#include "game/shop/game_board_shop.h"
+#include "game/shop/shop_item.h"
 #include "game/shop/kalio_game_screen_shop.h"
 #include "platform/trace_log.h"
 #include "shell/game.h"
@@ -190,14 +192,17 @@ void TAutoPlayer::Describe(TGameScreen* screen, const std::string& name) {
   WriteLog("Autoplay: on " + name + (seen.empty() ? "" : ": " + seen));
 }
 
-// One purchase a visit: the item the shop recommends when the money
-// suffices (the purchase dialog then offers "buttons1/button_buy"), else
-// straight out through "button_done".
+// What a careful player buys: the item the shop recommends, as long as the
+// money suffices; once nothing is recommended (every upgrade bought), the
+// cheapest item still on sale (a hand to hire). Each purchase goes through
+// the purchase dialog ("buttons1/button_buy"); at most kMaxPurchases a visit,
+// then out through "button_done".
 void TAutoPlayer::Shop(TEngine& engine, IWidgetOwner* window) {
   Ref<IWidget> dialog = window->FindWidget("window:/Kalio_upgrade_control");
   if (dialog && dialog->IsVisible()) {
     if (ClickWidget(engine, window, "window:/Kalio_upgrade_control/buttons1/button_buy")) {
       ++purchases_;
+      ++visitPurchases_;
       WriteLog("Autoplay: buying " + shopping_ + " for " + std::to_string(shoppingCost_));
       return;
     }
@@ -208,16 +213,27 @@ void TAutoPlayer::Shop(TEngine& engine, IWidgetOwner* window) {
     return;
   }
   Ref<IWidget> widget = window->FindWidget("window:/gameboard");
-  auto* board = dynamic_cast<IGameBoardControlShop*>(widget.get());
-  Ref<IWidget> item = board && !shopDone_ ? board->GetRecommendedItem() : nullptr;
+  auto* board = dynamic_cast<TGameBoardControlShop*>(widget.get());
+  Ref<IWidget> item;
+  if (board && !shopDone_ && visitPurchases_ < kMaxPurchases &&
+      board->GetMode() == IGameBoardControlShop::kModeBrowsing) {
+    item = board->GetRecommendedItem();
+    if (!item) {
+      Ref<TShopItemWidget> cheapest;
+      for (const Ref<TShopItemWidget>& onSale : board->Items())
+        if (onSale->Cost() > 0 && (!cheapest || onSale->Cost() < cheapest->Cost())) cheapest = onSale;
+      item = cheapest;
+    }
+  }
   const int cost = item ? static_cast<int>(item->GetPropertyValueDef("cost", Value(0)).AsInt(0)) : 0;
-  if (item && board->GetMode() == IGameBoardControlShop::kModeBrowsing && cost <= board->GetMoney()) {
+  // The same item again right after buying it: the purchase did not take.
+  if (item && cost <= board->GetMoney() && !(visitPurchases_ > 0 && item->GetName() == shopping_)) {
     shopping_ = item->GetName();
     shoppingCost_ = cost;
-    shopDone_ = true;
     ClickWidget(engine, window, "window:/gameboard/" + item->GetName());
     return;
   }
+  shopDone_ = true;
   if (!ClickWidget(engine, window, "window:/button_done")) Fail(engine, "no button_done on the shop");
 }
 
@@ -239,7 +255,11 @@ void TAutoPlayer::Navigate(TEngine& engine, uint32_t now) {
   IWidgetOwner* window = top->GetWindowOwner();
   const bool done = played_ >= days_;
   if (name != described_) {
-    if (dynamic_cast<TKalioGameScreenShop*>(screen)) shopDone_ = false;
+    if (dynamic_cast<TKalioGameScreenShop*>(screen)) {
+      shopDone_ = false;
+      visitPurchases_ = 0;
+      shopping_.clear();
+    }
     described_ = name;
     Describe(screen, name);
   }

@@ -3,10 +3,11 @@
 // player at the name prompt, goes from the main menu ("button_play") to
 // the map, starts the level to play ("button_start"), plays the day, goes
 // on from the statistics screen and closes whatever dialog comes up in
-// between; in the shop it buys the recommended item when the money
-// suffices; after N days it goes back to the main menu ("button_menu" on
-// the map, or the level's pause menu) and closes the game. When something
-// it needs is not there it says what, and the run ends with status 1.
+// between; in the shop it buys the recommended items while the money
+// suffices (once nothing is recommended, the cheapest item on sale); after
+// N days it goes back to the main menu ("button_menu" on the map, or the
+// level's pause menu) and closes the game. When something it needs is not
+// there it says what, and the run ends with status 1.
 //
 // It plays the level boards as a careful person would: a finished client
 // goes to a free station that offers its next service, a station whose
@@ -55,6 +56,8 @@ class TAutoPlayer : public IAutoPlayer {
   static constexpr uint32_t kReadResultsMs = 12000;
   // The name the player gives at the name prompt.
   static constexpr const char* kPlayerName = "Bot";
+  // Purchases in one shop visit at most.
+  static constexpr int kMaxPurchases = 4;
 
   TAutoPlayer(int days, platform::IPlatform* platform) : days_(days), platform_(platform) {}
   void Pump(TEngine& engine, uint32_t now) override;
@@ -100,8 +103,10 @@ class TAutoPlayer : public IAutoPlayer {
   uint32_t actedAt_ = 0;
   std::string topSeen_;
   std::string described_;
-  // The shop visit: whether its purchase was tried, what and for how much.
+  // The shop visit: whether it is over, what is being bought and for how
+  // much, how many purchases it made.
   bool shopDone_ = false;
+  int visitPurchases_ = 0;
   std::string shopping_;
   int shoppingCost_ = 0;
   int purchases_ = 0;

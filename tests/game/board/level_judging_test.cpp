@@ -210,5 +210,18 @@ TEST_F(LevelJudgingTest, AbsentStationsAndWorkersAreNotBuiltThoughBought) {
   }
 }
 
+TEST_F(LevelJudgingTest, WithoutAMainWorkerTheDayOpensAndEnds) {
+  // Her kind is absent: nobody to wait for before the door opens or after
+  // the last client.
+  WriteLevel(1, {{"absentee_worker", "main"}, {"time", "5"}}, {});
+  Board* board = StartLevel();
+  EXPECT_FALSE(board->GetMainWorker());
+  OpenSalon();
+  Click(Middle(Station("dresser1")));  // nobody to send there
+  // The clients nobody serves leave as their patience runs out.
+  ASSERT_TRUE(RunUntil([&] { return board->IsFinished(); }, 300000))
+      << "state " << board->GetGameState() << ", clients " << board->GetClients()->Count();
+}
+
 }  // namespace
 }  // namespace kalio

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "framework/hier_storage.h"
 #include "game/defs/groups_storage.h"
@@ -179,6 +180,30 @@ TEST_F(LevelScreenTest, HintsShowByTheirRules) {
   EXPECT_EQ(ProfileParams()->GetParamValue("showing_hints", Value("")).AsString(), "hint_once/");
   game_->SetParam("ShowHints", Value("no"));
   EXPECT_FALSE(ask("hint_always"));
+}
+
+// A game whose definition lacks the shop and the statistics screen: the day
+// neither waits for the shop nor for results that cannot be shown.
+class LevelScreenWithoutShopTest : public LevelScreenTest {
+ protected:
+  std::set<std::string> OmittedScreens() override { return {"GS_Shop", "GS_Statistics"}; }
+};
+
+TEST_F(LevelScreenWithoutShopTest, TheDayStartsAtOnceAndItsResultsGoBackAtOnce) {
+  testing_support::LogCapture log;
+  OpenLevel(2);
+  EXPECT_EQ(Top(), "GS_Game");
+  EXPECT_EQ(Starts(log, 2), 1);
+  auto logged = [&](const std::string& text) {
+    return std::any_of(log.messages.begin(), log.messages.end(),
+                       [&](const std::string& line) { return line.find(text) != std::string::npos; });
+  };
+  EXPECT_TRUE(logged("GS_Shop cannot be shown; the level starts at once"));
+  auto results = ParamsFromString("\\level=2\\level_money=300");
+  Level()->OnEvent(nullptr, ILevelBoard::kEventLevelFinished, results.get());
+  Frames(1);
+  EXPECT_EQ(Top(), "GS_Below");
+  EXPECT_TRUE(logged("GS_Statistics cannot be shown; the results go back at once"));
 }
 
 }  // namespace

@@ -65,6 +65,14 @@ TEST_F(MapScreenTest, LevelStatesFollowTheCurrentLevelAndTheExpertMoney) {
   EXPECT_EQ(LevelWidgetState(3), TKalioGameScreenMap::kLevelLocked);
   // The figure stands on the level to play.
   EXPECT_EQ(Widget("GS_Map", "map/personage")->GetAnchorLeft(), 300);
+  // Level 2's best reaching its expert money (500) once it is done.
+  SetProfile("Level", Value(3));
+  game_->HideScreen(Map(), nullptr);
+  Frames(2);
+  ASSERT_TRUE(Show("GS_Map"));
+  EXPECT_EQ(LevelWidgetState(1), TKalioGameScreenMap::kLevelDone);
+  EXPECT_EQ(LevelWidgetState(2), TKalioGameScreenMap::kLevelExpert);
+  EXPECT_EQ(LevelWidgetState(3), TKalioGameScreenMap::kLevelToPlay);
 }
 
 // What a day's result does to the profile: only a better total pays, and

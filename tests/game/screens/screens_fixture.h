@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,8 +45,9 @@ inline std::string Rect(const std::string& name, int left, int top, int width, i
 
 // Levels: 1 with expert money 1000; 2 a normal day; 3 a bonus day; 4 a
 // hidden-object day; 5 with story event 4 (the bath), 6 with story event
-// 5; 72 the last. Every level but 8 shows the map before it.
-inline std::string Screens() {
+// 5; 72 the last. Every level but 8 shows the map before it. The plain
+// screens named in omit are left out.
+inline std::string Screens(const std::set<std::string>& omit = {}) {
   std::string levels = LevelRef(1, {{"expert_money", "1000"}, {"show_map", "yes"}}) +
                        LevelRef(2, {{"expert_money", "500"}, {"show_map", "yes"}}) +
                        LevelRef(3, {{"level_type", "bonus"}, {"show_map", "yes"}}) +
@@ -93,7 +95,7 @@ inline std::string Screens() {
         "GS_LevelFailed",   "GS_LevelInfo",    "GS_UserCustoms", "GS_HistoryEvent", "GS_MiniMenu",
         "GS_QueryMainMenu", "GS_Options",      "GS_Tutorial",    "GS_ComicsFinal",  "GS_TutorialComplete",
         "GS_NewUser"})
-    screens += PlainScreen(name);
+    if (!omit.count(name)) screens += PlainScreen(name);
   return screens;
 }
 
@@ -101,7 +103,8 @@ class ScreensTest : public testing_support::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    StartGame(Screens() + ExtraScreens(), Param("ShowHints", "yes") + Param("ScreenWidth", "1024"));
+    StartGame(Screens(OmittedScreens()) + ExtraScreens(),
+              Param("ShowHints", "yes") + Param("ScreenWidth", "1024"));
     Profiles()->GetOrCreate("Ann");
     Profiles()->SetCurrent("Ann");
     // A player past the first story and the hall's introduction.
@@ -115,6 +118,7 @@ class ScreensTest : public testing_support::ScreenTest {
   }
 
   virtual std::string ExtraScreens() { return ""; }
+  virtual std::set<std::string> OmittedScreens() { return {}; }
   TUserProfileCollection* Profiles() { return game_->GetUserProfiles(); }
   IParamCollection* ProfileParams() { return Profiles()->GetCurrent()->GetParams(); }
   void SetProfile(const std::string& name, const Value& value) { ProfileParams()->SetParam(name, value); }
