@@ -666,6 +666,12 @@ def screen_effects():
                       + '<widget type="text_widget" name="sum" resourcename="font_button" anchor_left="30" '
                         'anchor_top="-2" width="90" height="32" text="+%money%" textalign="left" visible="yes"/>'
                         '</widgets></widget>')
+            # A client at the cash desk won over by the shop girl's charm
+            # (her charm medals): a heart over her head for a moment.
+            + factory("charity",
+                      '<widget type="group_widget" name="charity_%name%" visible="yes" anchor_left="%anchor_left%" '
+                      'anchor_top="%anchor_top%" timetolive="1000" extraparams="\\gameboard_control="><widgets>'
+                      + img("heart", "img_s1_charity", -20, 10, 40, 40) + "</widgets></widget>")
             + "</widgetfactories>")
 
 
