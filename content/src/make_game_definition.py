@@ -410,6 +410,26 @@ def level_screen():
         text("caption_expert", "font_small", 40, 128, 110, 26, "%panel_expert%", align="left", color=GOLD),
         text("ScoreExpert", "font_small", 160, 128, 110, 26, "0", align="right", color=PLUM),
     ], anchor_left=714, anchor_top=-10, width=310, height=200, visible="yes", z=10)
+    # The day's clock left of the card: the fan of the day opens from the
+    # bottom as the day passes (the hand turns from 90 to -90 degrees and
+    # carries the left half, the right half is the passed part cut out of a
+    # half disc; both meet at the bow at closing time); "Closed" hangs over
+    # it when the time is up.
+    c = 50  # the pictures' centre
+    clock = W("group_widget", "clock", [
+        image("face", "img_clock_face", 0, 0, 100, 100),
+        W("rotate_widget", "clock_hand", [image("hand", "img_clock_hand", 0, 0, 100, 100)], anchor_left=c,
+          anchor_top=c, centerx=c, centery=c, angle=90, smooth="yes", visible="yes",
+          extraparams="\\endangle=-90"),
+        image("face_right", "img_clock_face_right", 0, 0, 100, 100),
+        W("cutsector_widget", "passed_clock", [image("passed", "img_clock_passed", 0, 0, 100, 100)],
+          centerx=c, centery=c, startangle=0, endangle=180, visible="yes"),
+        image("cap", "img_clock_cap", 0, 0, 100, 100),
+        W("group_widget", "closed", [
+            image("sign", "img_clock_closed", 0, 0, 112, 44),
+            text("caption", "font_button", 6, 6, 100, 32, "%clock_closed%"),
+        ], anchor_left=-6, anchor_top=62, visible="no"),
+    ], anchor_left=622, anchor_top=14, visible="yes", z=10)
     hints = W("group_widget", "hints", [
         image("card", "img_panel_small", 0, 0, 300, 180),
         text("message", "font_body", 20, 30, 260, 90, "%hint_text%", color=PLUM, multiline="yes"),
@@ -429,6 +449,7 @@ def level_screen():
         W("GameBoardControlGame", "gameboard", raw=salon1.board_templates(), width=1024, height=768,
           enabled="yes", visible="yes", mousestop="yes", process_mouse_type="self_by_pos"),
         panel,
+        clock,
         steps,
         W("group_widget", "scenario_group", raw=salon1.screen_effects(), visible="yes", z=15),
         hints,
@@ -533,6 +554,86 @@ def around_the_day():
     return out
 
 
+# The skill medals sold on the medal board: per skill, in the order they are
+# bought, (skill level it grants, first day it is offered on, price). The
+# main worker's template carries what each level does (salon1.SKILLS).
+MEDALS = {
+    "charity": [(1, 2, 450), (2, 5, 850), (3, 9, 1300)],
+    "speed": [(1, 2, 400), (2, 4, 800), (3, 8, 1250)],
+}
+MEDAL_STATES = ("locked", "selected", "owned", "available")  # the medal's "state" 0..3
+MEDAL_W, MEDAL_H, MEDAL_RAD = 88, 96, 40
+
+
+def medal(skill, level, first_day, cost, x):
+    """One medal: a picture per state; the board reads the rest from its
+    parameters."""
+    pictures = [image(f"state_{s}", f"img_medal_{skill}{level}_{s}", 0, 0, MEDAL_W, MEDAL_H, visible="no")
+                for s in MEDAL_STATES]
+    key = f"medal_{skill}{level}"
+    params = (f"\\skill={skill}\\upgrade_level={level}\\medal_level={first_day}\\cost={cost}"
+              f"\\medal_rad={MEDAL_RAD}\\title_text=%{key}_title%\\desc_text=%{key}_desc%"
+              f"\\hint_text=%{key}_hint%")
+    return W("states_widget", f"{skill}{level}", pictures, anchor_left=x, anchor_top=0, visible="yes",
+             state=0, extraparams=params)
+
+
+def medal_board():
+    """The medal board the player's own figure opens in the shop: a row of
+    medals per skill, each row under its name and what the player has of it
+    now; a medal's price under it while it can be bought; its title and
+    description on a small card beside it while the pointer is on it. A
+    chosen medal is bought through the purchase dialog. The salon has no
+    mini-games: their row stays empty."""
+    mx, my = (1024 - 660) // 2 + 20, 104
+    # A price under an available medal (the board gives the medal's
+    # position).
+    medal_templates = (
+        '<widgetfactories>\n'
+        ' <widgetfactory type="WidgetFactory" name="cost_text"><widgetstring>\n'
+        '  <widget type="group_widget" name="cost_%name%" visible="yes" anchor_left="%cost_left%" '
+        'anchor_top="%cost_top%"><widgets>'
+        f'<widget type="text_widget" name="price" visible="yes" resourcename="font_small" anchor_left="-6" '
+        f'anchor_top="{MEDAL_H - 2}" width="{MEDAL_W + 12}" height="28" text="%cost%" textalign="center" '
+        f'textvertalign="middle" drawmode="fillcolor" fillcolor="{GOLD}"/>'
+        '</widgets></widget>\n'
+        ' </widgetstring></widgetfactory>\n'
+        '</widgetfactories>\n'
+        '<sounds><sound name="sound_new_medal" resourcename="snd_s1_expert"/></sounds>')
+    rows, texts = [], []
+    for i, (skill, medals) in enumerate(MEDALS.items()):
+        top = my + 44 + 206 * i
+        texts += [
+            text(f"caption_{skill}", "font_body", mx + 30, top, 560, 32, f"%medal_row_{skill}%", align="left",
+                 color=BERRY, z=1),
+            text(f"{skill}level_info", "font_small", mx + 30, top + 32, 560, 28, "", align="left", color=PLUM,
+                 z=1),
+        ]
+        rows.append(W("group_widget", f"{skill}medals",
+                      [medal(skill, level, day, cost, 180 * n) for n, (level, day, cost) in enumerate(medals)],
+                      anchor_left=mx + 86, anchor_top=top + 68, visible="yes"))
+    rows.append(W("group_widget", "minigamesmedals", visible="yes"))
+    # The board puts the hint on the medal (no size to centre): its card
+    # lies right of the medal.
+    gap = MEDAL_W + 10
+    hint = W("group_widget", "medal_hint", [
+        image("card", "img_medal_hint", gap, 0, 268, 128),
+        text("TitleText", "font_small", gap + 18, 14, 232, 28, "", color=BERRY),
+        text("DescriptionText", "font_small", gap + 18, 42, 232, 66, "", color=PLUM, multiline="yes"),
+    ], visible="no", z=3, extraparams="\\hint_width=0\\hint_height=0")
+    kids = [
+        image("panel", "img_panel_large", mx - 20, my - 30, 660, 620),
+        text("title", "font_title", mx + 130, my - 16, 360, 54, "%title_medals%", z=1),
+        *texts,
+        W("group_widget", "medal_group", rows, visible="yes", z=1),
+        W("group_widget", "costs", visible="yes", z=2),
+        hint,
+        button("button_close", mx + 200, my + 470, "%btn_close%", small=True, z=1),
+    ]
+    return W("Kalio_control_upgrade_skills", "Kalio_upgrade_skills_control", kids, raw=medal_templates,
+             width=1024, height=768, visible="no", enabled="yes", mousestop="yes", z=25)
+
+
 def shop():
     """The shop between two levels: the salon of the coming level on the
     board (its items, prices and pictures come with the salons), the money,
@@ -595,37 +696,7 @@ def shop():
         ], visible="no", mousestop="yes", z=1),
     ]
     purchase = W("Kalio_control_upgrade", "Kalio_upgrade_control", dialog_kids, visible="no", mousestop="yes", z=30)
-    # The medal board: the skills of the player's own figure.
-    mx, my = (1024 - 660) // 2 + 20, 104
-    medal_templates = (
-        '<widgetfactories>\n'
-        ' <widgetfactory type="WidgetFactory" name="cost_text"><widgetstring>\n'
-        f'  <widget type="text_widget" name="cost_%name%" visible="yes" resourcename="font_small" '
-        f'anchor_left="%cost_left%" anchor_top="%cost_top%" width="100" height="28" text="%cost%" '
-        f'drawmode="fillcolor" fillcolor="{GOLD}"/>\n'
-        ' </widgetstring></widgetfactory>\n'
-        '</widgetfactories>')
-    medal_kids = [
-        image("panel", "img_panel_large", mx - 20, my - 30, 660, 620),
-        text("title", "font_title", mx + 130, my - 16, 360, 54, "%title_medals%", z=1),
-        text("charitylevel_info", "font_body", mx + 30, my + 60, 560, 36, "", color=PLUM, z=1),
-        text("speedlevel_info", "font_body", mx + 30, my + 100, 560, 36, "", color=PLUM, z=1),
-        W("group_widget", "medal_group", [
-            W("group_widget", "charitymedals", visible="yes"),
-            W("group_widget", "speedmedals", visible="yes", anchor_top=90),
-            W("group_widget", "minigamesmedals", visible="yes", anchor_top=180),
-        ], anchor_left=mx + 30, anchor_top=my + 150, visible="yes", z=1),
-        W("group_widget", "costs", visible="yes", z=2),
-        text("label_cost", "font_small", mx + 30, my + 420, 200, 30, "%shop_price%", color=GOLD, visible="no",
-             z=1),
-        text("CostText", "font_welcome", mx + 230, my + 412, 200, 44, "", color=GOLD, z=1),
-        text("InsufficientMoney", "font_small", mx + 30, my + 450, 560, 30, "%shop_short%", color=BERRY,
-             visible="no", z=1),
-        button("button_buy", mx + 110, my + 490, "%btn_buy%", small=True, z=1),
-        button("button_close", mx + 330, my + 490, "%btn_close%", small=True, z=1),
-    ]
-    medals = W("Kalio_control_upgrade_skills", "Kalio_upgrade_skills_control", medal_kids, raw=medal_templates,
-               width=1024, height=768, visible="no", enabled="yes", mousestop="yes", z=25)
+    medals = medal_board()
     kids = [
         image("background", "img_main_background", 0, 0, 1024, 768),
         board,

@@ -668,6 +668,11 @@ def draw_effects(o):
                 pieces += f'<rect x="{x}" y="{y}" width="8" height="14" rx="2" fill="{c}" opacity="{op:.2f}" transform="rotate({rot} {x + 4} {y + 7})"/>'
         frames.append(f'<g transform="translate({f * 600},0)">{pieces}</g>')
     o.put("confetti", 3600, 300, "".join(frames))
+    # the shop girl's charm at the cash desk: a heart a waiting client gains
+    o.put("charity", 40, 40, f'<circle cx="20" cy="20" r="17" fill="url(#glow)"/>'
+          f'<path d="{heart_path(20, 20, 11)}" fill="url(#rose)" stroke="{PLUM}" stroke-width="1.6" stroke-linejoin="round"/>'
+          f'<path d="M13,15 Q15,11 19,13" fill="none" stroke="#fff" stroke-width="1.8" stroke-linecap="round" opacity="0.8"/>'
+          + sparkle(33, 8, 5) + sparkle(6, 30, 3.5))
     # tutorial pictures: carry a client, send the worker, take the money,
     # keep the hearts full
     hand = (f'<path d="M0,0 l0,22 l6,-5 l5,10 l4,-2 l-5,-10 l8,0 z" fill="#FFFDF8" stroke="{PLUM}" stroke-width="2" stroke-linejoin="round"/>')

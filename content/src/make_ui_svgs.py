@@ -1,6 +1,6 @@
 # Writes the UI kit SVGs under content/art/gfx/ui (run: python3 make_ui_svgs.py ../art).
 # The SVGs are committed; this script only keeps their shared proportions in one place.
-import os, sys
+import math, os, sys
 OUT = sys.argv[1]
 def w(path, s):
     p = os.path.join(OUT, path); os.makedirs(os.path.dirname(p), exist_ok=True)
@@ -235,4 +235,186 @@ for name, shape, accent in (("cursor_hand", OPEN_HAND, "#E8C46A"), ("cursor_grab
 <path d="{shape}" fill="#3A1424" opacity="0.35" transform="translate(2,2)" filter="url(#s)"/>
 <path d="{shape}" fill="url(#g)" stroke="#8E3A58" stroke-width="1.8" stroke-linejoin="round"/>
 <path d="M34,4 L35.2,7.6 L38.6,8.6 L35.2,9.8 L34,13.4 L32.8,9.8 L29.4,8.6 L32.8,7.6 Z" fill="{accent}" stroke="#B8862F" stroke-width="0.6"/>
+</svg>''')
+
+# ---- skill medals 88x96, drawn per skill, tier (1-3 stars) and state; the
+# medal's disc is centred at (44, 42), the ribbon tails of an owned medal
+# hang below it. States: locked (grey, a padlock), available (the skill's
+# pastel), selected (the pastel with a golden halo), owned (solid gold with
+# the skill's ribbons).
+MEDAL_SKILLS = {  # skill: face top, face bottom, ribbon, emblem outline
+    'charity': ('#FBD0DC', '#E889A6', '#D9708F', '#9E2F5A'),
+    'speed': ('#CDEFE0', '#86CBAF', '#6FB89A', '#2F7A5E'),
+}
+
+
+def medal_emblem(skill, cx, cy, fill, line, op=1.0):
+    if skill == 'charity':
+        # a heart held in a little hand-drawn bow
+        s = 13
+        heart = (f'M{cx},{cy + s * 0.9} C{cx - s * 1.4},{cy - s * 0.1} {cx - s * 0.7},{cy - s * 1.1} {cx},{cy - s * 0.35} '
+                 f'C{cx + s * 0.7},{cy - s * 1.1} {cx + s * 1.4},{cy - s * 0.1} {cx},{cy + s * 0.9} Z')
+        return (f'<g opacity="{op}"><path d="{heart}" fill="{fill}" stroke="{line}" stroke-width="2.2" stroke-linejoin="round"/>'
+                f'<path d="M{cx - 8},{cy - 6} Q{cx - 6},{cy - 10} {cx - 2},{cy - 8}" fill="none" stroke="#fff" '
+                f'stroke-width="2" stroke-linecap="round" opacity="0.8"/></g>')
+    # speed: a heeled shoe with motion streaks
+    shoe = (f'M{cx - 15},{cy + 7} Q{cx - 15},{cy - 1} {cx - 5},{cy} Q{cx + 3},{cy + 1} {cx + 7},{cy - 9} '
+            f'L{cx + 14},{cy - 9} Q{cx + 16},{cy - 2} {cx + 14},{cy + 4} L{cx + 13},{cy + 14} L{cx + 10},{cy + 14} '
+            f'L{cx + 9},{cy + 7} Z')
+    streaks = ''.join(f'<path d="M{cx - 22 + d},{cy - 8 + 6 * i} L{cx - 12 + d},{cy - 8 + 6 * i}" stroke="{line}" '
+                      f'stroke-width="2.2" stroke-linecap="round"/>' for i, d in enumerate((4, 0, 4)))
+    return (f'<g opacity="{op}">{streaks}<path d="{shoe}" fill="{fill}" stroke="{line}" stroke-width="2.2" '
+            f'stroke-linejoin="round"/><path d="M{cx - 11},{cy + 2} Q{cx - 6},{cy - 1} {cx - 1},{cy + 1}" fill="none" '
+            f'stroke="#fff" stroke-width="1.8" stroke-linecap="round" opacity="0.8"/></g>')
+
+
+def star(cx, cy, r, fill, line):
+    pts = ' '.join(f'{cx + (r if k % 2 == 0 else r * 0.45) * math.sin(k * 0.6283185):.1f},'
+                   f'{cy - (r if k % 2 == 0 else r * 0.45) * math.cos(k * 0.6283185):.1f}'
+                   for k in range(10))
+    return f'<polygon points="{pts}" fill="{fill}" stroke="{line}" stroke-width="0.9" stroke-linejoin="round"/>'
+
+
+def medal(skill, tier, state):
+    top, bot, ribbon, ink = MEDAL_SKILLS[skill]
+    cx, cy, r = 44, 42, 34
+    rim = ('#F6DB8E', '#D4A64A', '#A8782A')
+    face = (top, bot)
+    emblem_fill, emblem_line, emblem_op = '#FFFDF8', ink, 1.0
+    star_fill, star_line = '#F6DB8E', '#A8782A'
+    extra_back = extra_front = ''
+    if state == 'locked':
+        rim = ('#E4DACB', '#C9BBA0', '#A89A80')
+        face = ('#F1ECEA', '#D8CDCD')
+        emblem_fill, emblem_line, emblem_op = '#F7F2F1', '#A8989C', 0.7
+        star_fill, star_line = '#E4DACB', '#B3A58C'
+        # a little padlock at the lower right
+        extra_front = ('<g transform="translate(62,60)">'
+                       '<path d="M-6,-2 L-6,-7 Q-6,-13 0,-13 Q6,-13 6,-7 L6,-2" fill="none" stroke="#8F7F84" stroke-width="3"/>'
+                       '<rect x="-9" y="-3" width="18" height="15" rx="4" fill="#B8A9AC" stroke="#7E6E73" stroke-width="1.5"/>'
+                       '<circle cx="0" cy="3.5" r="2.2" fill="#6E5F64"/></g>')
+    elif state == 'owned':
+        face = ('#FBE6A6', '#D9AE52')
+        emblem_fill = top
+        star_fill, star_line = '#FFFDF8', '#A8782A'
+        # the skill's ribbon tails behind the disc
+        extra_back = (f'<path d="M30,62 L22,94 L31,88 L38,95 L42,66 Z" fill="{ribbon}" stroke="#7A2E46" stroke-opacity="0.35" stroke-width="1.2"/>'
+                      f'<path d="M58,62 L66,94 L57,88 L50,95 L46,66 Z" fill="{ribbon}" stroke="#7A2E46" stroke-opacity="0.35" stroke-width="1.2"/>')
+    elif state == 'selected':
+        extra_back = (f'<circle cx="{cx}" cy="{cy}" r="{r + 7}" fill="url(#halo)"/>'
+                      f'<circle cx="{cx}" cy="{cy}" r="{r + 4}" fill="none" stroke="#FFF3C4" stroke-width="3"/>')
+        extra_front = (star(12, 14, 6, '#FFF3C4', '#D4A64A') + star(78, 20, 5, '#FFF3C4', '#D4A64A')
+                       + star(74, 74, 4, '#FFF3C4', '#D4A64A'))
+    stars = ''.join(star(cx + (i - (tier - 1) / 2) * 12, cy + 22, 5, star_fill, star_line) for i in range(tier))
+    shade = 0.12 if state == 'locked' else 0.28
+    s = HDR.format(w=88, h=96) + f'''
+<defs>
+ <linearGradient id="face" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="{face[0]}"/><stop offset="1" stop-color="{face[1]}"/></linearGradient>
+ <linearGradient id="rim" x1="0" y1="0" x2="1" y2="1"><stop offset="0" stop-color="{rim[0]}"/><stop offset="0.55" stop-color="{rim[1]}"/><stop offset="1" stop-color="{rim[2]}"/></linearGradient>
+ <radialGradient id="halo" cx="0.5" cy="0.5" r="0.5"><stop offset="0.75" stop-color="#FFF3C4" stop-opacity="0.9"/><stop offset="1" stop-color="#FFE3A0" stop-opacity="0"/></radialGradient>
+ <filter id="sh"><feGaussianBlur stdDeviation="1.8"/></filter>
+</defs>
+{extra_back}
+<circle cx="{cx}" cy="{cy + 3}" r="{r}" fill="#5B2A3A" opacity="{shade}" filter="url(#sh)"/>
+<circle cx="{cx}" cy="{cy}" r="{r}" fill="url(#rim)"/>
+<circle cx="{cx}" cy="{cy}" r="{r - 4}" fill="url(#face)"/>
+<circle cx="{cx}" cy="{cy}" r="{r - 8}" fill="none" stroke="{rim[0]}" stroke-width="1.2" stroke-dasharray="2 4" stroke-linecap="round" opacity="0.9"/>
+<ellipse cx="{cx}" cy="{cy - 18}" rx="{r - 14}" ry="7" fill="#fff" opacity="0.4"/>
+{medal_emblem(skill, cx, cy - 3, emblem_fill, emblem_line, emblem_op)}
+{stars}
+{extra_front}
+</svg>'''
+    w(f'gfx/ui/medal_{skill}{tier}_{state}.svg', s)
+
+
+MEDAL_STATES = ('locked', 'selected', 'owned', 'available')  # in the order of the medal's "state" 0..3
+for skill in MEDAL_SKILLS:
+    for tier in (1, 2, 3):
+        for state in MEDAL_STATES:
+            medal(skill, tier, state)
+
+# the card a hovered medal's title and description appear on, 260x120
+w('gfx/ui/medal_hint.svg', HDR.format(w=268, h=128) + '''
+<defs>
+ <linearGradient id="card" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#FFFBF4"/><stop offset="1" stop-color="#FCEDE2"/></linearGradient>
+ <linearGradient id="gold" x1="0" y1="0" x2="1" y2="1"><stop offset="0" stop-color="#F6DB8E"/><stop offset="0.45" stop-color="#D4A64A"/><stop offset="1" stop-color="#B8862F"/></linearGradient>
+ <filter id="sh"><feGaussianBlur stdDeviation="3"/></filter>
+</defs>
+<rect x="5" y="8" width="258" height="116" rx="16" fill="#4A1F30" opacity="0.3" filter="url(#sh)"/>
+<rect x="4" y="4" width="260" height="116" rx="16" fill="url(#gold)"/>
+<rect x="7" y="7" width="254" height="110" rx="13" fill="url(#card)"/>
+<rect x="14" y="14" width="240" height="96" rx="9" fill="none" stroke="#E2BE74" stroke-width="1.2" stroke-dasharray="2 5" stroke-linecap="round"/>
+</svg>''')
+
+# ---- the day's clock beside the day's card, 100x100, centre (50, 50):
+# the day opens like a fan from the bottom (six o'clock) and is spent when
+# the fan is fully open at the top bow. The gold hand is the fan's left
+# rib and carries the fan's left half; the right half is the day's passed
+# part cut out of a half disc. The pieces lie on one another in this order:
+# face, hand, right half of the face, passed part, cap.
+CLOCK_FILL = '<path d="M50,50 L{x1},{y1} A38,38 0 0 {sweep} {x2},{y2} Z" fill="#F2A7BD" opacity="0.85"/>'
+
+
+def clock_ticks(side):
+    out = ''
+    for k in range(12):
+        a = k * math.pi / 6
+        x, y = math.sin(a), -math.cos(a)
+        if (side == 'right' and x < 0.01) or (side == 'left' and x > -0.01 and k not in (0, 6)):
+            continue
+        big = k % 3 == 0
+        r1, r2 = (29, 36) if big else (32, 36)
+        out += (f'<line x1="{50 + r1 * x:.1f}" y1="{50 + r1 * y:.1f}" x2="{50 + r2 * x:.1f}" y2="{50 + r2 * y:.1f}" '
+                f'stroke="#C9A25A" stroke-width="{2.4 if big else 1.4}" stroke-linecap="round"/>')
+    return out
+
+
+CLOCK_DEFS = '''<defs>
+ <linearGradient id="rim" x1="0" y1="0" x2="1" y2="1"><stop offset="0" stop-color="#F6DB8E"/><stop offset="0.5" stop-color="#D4A64A"/><stop offset="0.7" stop-color="#F1D283"/><stop offset="1" stop-color="#A8782A"/></linearGradient>
+ <linearGradient id="face" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#FFFDF8"/><stop offset="1" stop-color="#FCEDE2"/></linearGradient>
+ <filter id="sh"><feGaussianBlur stdDeviation="2.4"/></filter>
+</defs>'''
+w('gfx/ui/clock_face.svg', HDR.format(w=100, h=100) + CLOCK_DEFS + f'''
+<circle cx="51" cy="54" r="45" fill="#4A1F30" opacity="0.3" filter="url(#sh)"/>
+<circle cx="50" cy="50" r="46" fill="url(#rim)"/>
+<circle cx="50" cy="50" r="42" fill="#FFF6EC" stroke="#A8782A" stroke-opacity="0.5" stroke-width="1"/>
+<circle cx="50" cy="50" r="38" fill="url(#face)"/>
+{clock_ticks('left')}
+</svg>''')
+w('gfx/ui/clock_face_right.svg', HDR.format(w=100, h=100) + CLOCK_DEFS + f'''
+<path d="M49,12 L50,12 A38,38 0 0 1 50,88 L49,88 Z" fill="url(#face)"/>
+{clock_ticks('right')}
+</svg>''')
+# the hand points left at angle 0 and carries the lower half disc (the part
+# of the day it has passed, once turned)
+w('gfx/ui/clock_hand.svg', HDR.format(w=100, h=100) + '''
+<defs><linearGradient id="gold" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#F6DB8E"/><stop offset="1" stop-color="#A8782A"/></linearGradient></defs>
+''' + CLOCK_FILL.format(x1=12, y1=50, sweep=0, x2=88, y2=50) + '''
+<path d="M50,46.5 L16,49 Q12,50 16,51 L50,53.5 Z" fill="url(#gold)" stroke="#8A5E1E" stroke-width="1"/>
+<circle cx="20" cy="50" r="3.2" fill="#FFF3C4" stroke="#A8782A" stroke-width="1"/>
+</svg>''')
+# the passed part: the right half disc; the clock cuts away what is still to come
+w('gfx/ui/clock_passed.svg', HDR.format(w=100, h=100) + CLOCK_FILL.format(x1=50, y1=12, sweep=1, x2=50, y2=88)
+  + '</svg>')
+# the cap: the centre button, the bow at the top (closing time) and a soft gloss
+w('gfx/ui/clock_cap.svg', HDR.format(w=100, h=100) + CLOCK_DEFS + '''
+<ellipse cx="50" cy="30" rx="26" ry="11" fill="#fff" opacity="0.28"/>
+<circle cx="50" cy="50" r="6" fill="url(#rim)" stroke="#8A5E1E" stroke-width="1"/>
+<circle cx="48.5" cy="48.5" r="2" fill="#fff" opacity="0.7"/>
+<path d="M50,6 C44,0 36,2 38,8 C39,12 45,11 50,8 Z M50,6 C56,0 64,2 62,8 C61,12 55,11 50,8 Z" fill="#E07B9A" stroke="#9E2F5A" stroke-width="1.2" stroke-linejoin="round"/>
+<path d="M48,8 L44,16 L48,14 Z M52,8 L56,16 L52,14 Z" fill="#D9708F" stroke="#9E2F5A" stroke-width="1"/>
+<circle cx="50" cy="7" r="3" fill="#F7B6C8" stroke="#9E2F5A" stroke-width="1.2"/>
+</svg>''')
+# the sign the clock shows when the shop closes, 112x44
+w('gfx/ui/clock_closed.svg', HDR.format(w=112, h=44) + '''
+<defs>
+ <linearGradient id="face" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#F7B6C8"/><stop offset="1" stop-color="#D9708F"/></linearGradient>
+ <linearGradient id="rim" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#F6DB8E"/><stop offset="0.5" stop-color="#D4A64A"/><stop offset="1" stop-color="#9C6E22"/></linearGradient>
+ <filter id="sh"><feGaussianBlur stdDeviation="1.8"/></filter>
+</defs>
+<rect x="5" y="9" width="102" height="32" rx="10" fill="#4A1F30" opacity="0.3" filter="url(#sh)"/>
+<rect x="4" y="6" width="104" height="32" rx="10" fill="url(#rim)"/>
+<rect x="6.5" y="8.5" width="99" height="27" rx="8" fill="url(#face)"/>
+<rect x="12" y="10" width="88" height="8" rx="4" fill="#fff" opacity="0.3"/>
+<circle cx="14" cy="22" r="2" fill="#FFF3C4"/><circle cx="98" cy="22" r="2" fill="#FFF3C4"/>
 </svg>''')

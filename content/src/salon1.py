@@ -64,6 +64,11 @@ STATIONS = [  # type, item, left, top
 ]
 UPGRADES = 3  # station looks 1 (as bought), 2 and 3 (upgraded twice)
 WORKERS = [("main", "1", 700, 430), ("shoes", "1", 610, 560)]
+# What the skill medals bought in the shop do for the shop girl, by the
+# level bought (1, 2, 3): "charity", the chance in percent that a client
+# waiting at the cash desk gains a heart; "move_time_rate", her pace while
+# walking (1 as she starts).
+SKILLS = {"charity": (15, 30, 45), "move_time_rate": (1.15, 1.3, 1.5)}
 TOOLS = [("booklet", "1", 520, 600), ("coffee", "1", 16, 140)]
 
 CLIENT_SPOTS = [
@@ -258,8 +263,11 @@ def salon_xml():
             for i, x, y in items) + "</item_type>")
     loc.append('</group><group name="workers">')
     for kind, item, x, y in WORKERS:
+        # The shop girl's price tag (her cheapest medal) where the hired
+        # hand's hangs.
+        tag = f'{p("tag_left", FIG_W // 2 - 56)}{p("tag_top", FIG_H // 3)}' if kind == "main" else ""
         loc.append(f'<item_type name="{kind}"><item name="{item}">{p("upgrade_level", 1)}'
-                   f'{p("anchor_left", x - FEET_X)}{p("anchor_top", y - FEET_Y)}</item></item_type>')
+                   f'{p("anchor_left", x - FEET_X)}{p("anchor_top", y - FEET_Y)}{tag}</item></item_type>')
     loc.append('</group><group name="tools">')
     for kind, item, x, y in TOOLS:
         loc.append(f'<item_type name="{kind}"><item name="{item}">{p("upgrade_level", 1)}'
@@ -380,7 +388,12 @@ def worker_template(kind, level):
     service = (f'<widget type="group_widget" name="service" visible="yes"><widgets>'
                + "".join(anim(wk, f"{pre}_{wk}", 0, 0, FIG_W, FIG_H, 2, 700, visible="no")
                          for wk in works) + "</widgets></widget>")
-    extra = ' show_queue="yes" speed="230"' if kind == "main" else ' station_type="shoes" speed="200"'
+    if kind == "main":
+        skills = "".join(f"\\{name}{level}={value}" for name, values in SKILLS.items()
+                         for level, value in enumerate(values, start=1))
+        extra = f' show_queue="yes" speed="230" extraparams="{skills}"'
+    else:
+        extra = ' station_type="shoes" speed="200"'
     return factory(f"worker_{kind}{level}",
                    f'<widget type="Kalio_worker" name="%name%" visible="yes" anchor_left="%anchor_left%" '
                    f'anchor_top="%anchor_top%"{extra}><widgets>{move}{normal}{service}</widgets></widget>')
@@ -653,6 +666,12 @@ def screen_effects():
                       + '<widget type="text_widget" name="sum" resourcename="font_button" anchor_left="30" '
                         'anchor_top="-2" width="90" height="32" text="+%money%" textalign="left" visible="yes"/>'
                         '</widgets></widget>')
+            # A client at the cash desk won over by the shop girl's charm
+            # (her charm medals): a heart over her head for a moment.
+            + factory("charity",
+                      '<widget type="group_widget" name="charity_%name%" visible="yes" anchor_left="%anchor_left%" '
+                      'anchor_top="%anchor_top%" timetolive="1000" extraparams="\\gameboard_control="><widgets>'
+                      + img("heart", "img_s1_charity", -20, 10, 40, 40) + "</widgets></widget>")
             + "</widgetfactories>")
 
 

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <pugixml.hpp>
 #include <set>
@@ -284,6 +286,84 @@ TEST_F(GameDefinitionTest, ScreensHoldTheWidgetsTheirCodeLooksFor) {
       EXPECT_TRUE(options.select_node(
           (std::string("window//widget[@name='") + bar + "']/widgets/widget[@name='" + part + "']").c_str()))
           << bar << "/" << part;
+}
+
+// The pairs of an "extraparams" text ("\name=value" one after the other) by name.
+std::map<std::string, std::string> ExtraParams(const std::string& text) {
+  std::map<std::string, std::string> out;
+  size_t i = 0;
+  while ((i = text.find('\\', i)) != std::string::npos) {
+    const size_t end = text.find('\\', i + 1);
+    const std::string pair = text.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
+    const size_t eq = pair.find('=');
+    if (eq != std::string::npos) out[pair.substr(0, eq)] = pair.substr(eq + 1);
+    i = end;
+  }
+  return out;
+}
+
+// Every medal the shop's medal board sells can be bought and does
+// something: it shows a picture in each of its four states, takes clicks,
+// costs something, its texts exist, and the player's own figure (the
+// "worker_main" templates of the level board) carries the value the bought
+// level selects ("charity" or "move_time_rate" followed by the level) --
+// without it the medal is paid for and changes nothing. The levels of a
+// skill rise along its row, each offered no earlier than the one before.
+TEST_F(GameDefinitionTest, EveryMedalOnSaleDoesSomething) {
+  pugi::xml_node screens = root_.child("gamescreens");
+  pugi::xml_node board = screens.find_child_by_attribute("gamescreen", "name", "GS_Shop")
+                             .select_node("window//widget[@name='Kalio_upgrade_skills_control']")
+                             .node();
+  ASSERT_TRUE(board);
+  std::vector<std::map<std::string, std::string>> figures;
+  for (pugi::xpath_node f :
+       screens.select_nodes("gamescreen[@name='GS_Game']//widgetfactory[starts-with(@name, "
+                            "'worker_main')]/widgetstring/widget"))
+    figures.push_back(ExtraParams(f.node().attribute("extraparams").as_string()));
+  ASSERT_FALSE(figures.empty()) << "no worker_main template on the level screen";
+  const std::map<std::string, std::string> effect = {{"charity", "charity"}, {"speed", "move_time_rate"}};
+  int sold = 0;
+  for (const auto& [row, value] : effect) {
+    pugi::xml_node medals = board
+                                .select_node(("widgets/widget[@name='medal_group']/widgets/widget[@name='" +
+                                              row + "medals']/widgets")
+                                                 .c_str())
+                                .node();
+    ASSERT_TRUE(medals) << row << "medals";
+    EXPECT_TRUE(board.select_node(("widgets/widget[@name='" + row + "level_info']").c_str())) << row;
+    EXPECT_TRUE(strings_.count(row + "0")) << "%" << row << "0%, the row's text before the first medal";
+    int level = 0;
+    int firstDay = 0;
+    for (pugi::xml_node medal : medals.children("widget")) {
+      const std::string name = medal.attribute("name").as_string();
+      ++sold;
+      EXPECT_EQ(std::string(medal.attribute("type").as_string()), "states_widget") << name;
+      EXPECT_EQ(std::distance(medal.child("widgets").children("widget").begin(),
+                              medal.child("widgets").children("widget").end()),
+                4)
+          << name << ": a picture for locked, selected, owned and available";
+      std::map<std::string, std::string> p = ExtraParams(medal.attribute("extraparams").as_string());
+      EXPECT_EQ(p["skill"], row) << name;
+      const int grants = std::atoi(p["upgrade_level"].c_str());
+      const int day = std::atoi(p["medal_level"].c_str());
+      EXPECT_GT(grants, level) << name << ": the levels rise along the row";
+      EXPECT_GE(day, firstDay) << name << ": offered before the medal it follows";
+      level = grants;
+      firstDay = day;
+      EXPECT_GT(std::atoi(p["cost"].c_str()), 0) << name;
+      EXPECT_GT(std::atoi(p["medal_rad"].c_str()), 0) << name << " takes no click";
+      for (const char* text : {"title_text", "desc_text", "hint_text"}) {
+        const std::vector<std::string> keys = LanguageKeys(p[text]);
+        EXPECT_EQ(keys.size(), 1u) << name << " " << text << "=" << p[text];
+        for (const std::string& key : keys)
+          EXPECT_TRUE(strings_.count(Lower(key))) << name << ": %" << key << "%";
+      }
+      for (const auto& figure : figures)
+        EXPECT_TRUE(figure.count(value + std::to_string(grants)))
+            << name << ": the player's figure has no " << value << grants;
+    }
+  }
+  EXPECT_GT(sold, 0);
 }
 
 // A dialog (a card with its ribbon) dims the screen it opens over, with a
