@@ -286,10 +286,13 @@ def salon_xml():
 
 
 def levels_xml():
+    # The map reads a day's expert mark from its reference: a day played to
+    # it shows a star, a day played below it a check.
     out = ["<levels>"]
     for n in range(1, len(LEVELS) + 1):
         out.append(f'<level name="{n}">' + props([("filename", LEVEL_FILE.format(n)),
-                                                  ("DisplayName", f"%salon1_day{n}%")]) + "</level>")
+                                                  ("DisplayName", f"%salon1_day{n}%"),
+                                                  ("expert_money", LEVELS[n - 1][2])]) + "</level>")
     out.append("</levels>")
     return "\n".join(out)
 
