@@ -581,7 +581,10 @@ def shop_items_xml():
     for rank, (type_, prices) in enumerate(SHOP_UPGRADES.items()):
         out.append(f'<item_type name="{type_}">' + "".join(
             f'<item name="{level}">{p("cost", cost)}{p("recommend", 10 * level + rank)}'
-            f'{p("tag_left", STATION_LOOKS[type_][0] // 2 - 56)}{p("tag_top", STATION_LOOKS[type_][1] // 3)}</item>'
+            f'{p("tag_left", STATION_LOOKS[type_][0] // 2 - 56)}{p("tag_top", STATION_LOOKS[type_][1] // 3)}'
+            # The arrow (52 high, centred on the item) points down at the
+            # price tag from just above it, leaving the price in sight.
+            f'{p("recommend_shift_top", STATION_LOOKS[type_][1] // 3 - 24 - STATION_LOOKS[type_][1] // 2)}</item>'
             for level, cost in enumerate(prices, start=1)) + "</item_type>")
     out.append("</group>")
     if SHOP_HIRE:
