@@ -361,20 +361,65 @@ def salon_definitions():
 # in the menus' plain look; the salons' own art dresses them later.
 
 MAP_LEVELS = 12
+# Muted lettering on a locked day's pale pill.
+MUTED = "$FF9C8CA4"
+
+# A day on the map: a small pill button whose look follows the map's
+# "state" for it (0 the day to play, 1 played, 2 played to its expert
+# money, 3 locked). The button's faces and its lettering are states
+# widgets, one child per state; "state" on the button reaches all three
+# through its aliases. The day to play keeps the pink pill of the buttons,
+# a day played is cream with a gold check (a gold star at its expert
+# money), a locked day pale lilac with a lock.
+DAY_W, DAY_H = 180, 50
+
+
+def map_day(n, x, y):
+    def faces(name, played, locked, current):
+        return W("states_widget", name, [
+            image(f"s{i}", res, -4, -4, DAY_W + 8, 64, visible="no")
+            for i, res in enumerate((current, played, played, locked))
+        ], visible="no", state=3)
+
+    caption = f"%map_level{n}%"
+    badge_w = DAY_W - 20
+    look = W("states_widget", "look", [
+        W("group_widget", "s0", [text("caption", "font_button", 0, 0, DAY_W, 48, caption)], visible="no"),
+        W("group_widget", "s1", [
+            text("caption", "font_body", 0, 0, badge_w, 48, caption, color=BERRY),
+            image("badge", "img_badge_check", DAY_W - 46, 8, 32, 32),
+        ], visible="no"),
+        W("group_widget", "s2", [
+            text("caption", "font_body", 0, 0, badge_w, 48, caption, color=BERRY),
+            image("badge", "img_badge_star", DAY_W - 46, 7, 32, 32),
+        ], visible="no"),
+        W("group_widget", "s3", [
+            text("caption", "font_body", 0, 0, badge_w, 48, caption, color=MUTED),
+            image("badge", "img_badge_lock", DAY_W - 46, 8, 32, 32),
+        ], visible="no"),
+    ], visible="yes", state=3, z=1)
+    kids = [
+        faces("image_normal", "img_day_played_normal", "img_day_locked", "img_button_small_normal"),
+        faces("image_selected", "img_day_played_hover", "img_day_locked", "img_button_small_hover"),
+        look,
+    ]
+    return W("ButtonControl", f"button_level{n}", kids, anchor_left=x, anchor_top=y, width=DAY_W, height=DAY_H,
+             enabled="yes", mousestop="yes", visible="yes", extraparams=f"\\level={n}",
+             aliases="\\state=look/state,image_normal/state,image_selected/state")
 
 
 def map_screen():
-    levels = []
-    for n in range(1, MAP_LEVELS + 1):
-        col, row = (n - 1) % 4, (n - 1) // 4
-        levels.append(button(f"button_level{n}", 112 + 200 * col, 296 + 100 * row, f"%map_level{n}%", small=True,
-                             extraparams=f"\\level={n}\\state=3"))
-    # The player's marker stands over the day to play (the map puts the
-    # group on that day's marker).
-    figure = W("group_widget", "personage", [image("marker", "img_round_down_normal", 64, -52, 52, 52)],
+    levels = [map_day(n, 112 + 200 * ((n - 1) % 4), 296 + 100 * ((n - 1) // 4)) for n in range(1, MAP_LEVELS + 1)]
+    # The map moves the glow onto the day to play and the player's pin
+    # (the figure) stands on that day: its point rests on the pill's top
+    # edge, in the middle.
+    glow = W("group_widget", "PS_current_level", [image("glow", "img_day_glow", -20, -20, 220, 90)],
+             visible="no")
+    figure = W("group_widget", "personage", [image("pin", "img_map_pin", DAY_W // 2 - 22, -50, 44, 60)],
                visible="yes", z=5)
     map_group = W("group_widget", "map", [
-        W("group_widget", "levels", levels, visible="yes", mousestop="yes"),
+        glow,
+        W("group_widget", "levels", levels, visible="yes", mousestop="yes", z=1),
         figure,
     ], visible="yes", mousestop="yes", extraparams="\\MaxShiftLeft=0")
     kids = [
@@ -651,10 +696,10 @@ def shop():
         # on the item ("tag_left", "tag_top" of its price list).
         f'  <widget type="group_widget" name="CostText" visible="yes" anchor_left="%tag_left%" '
         f'anchor_top="%tag_top%" z="5"><widgets>'
-        f'<widget type="image_widget" name="pill" resourcename="img_button_small_normal" anchor_left="0" '
-        f'anchor_top="0" width="112" height="40" visible="yes"/>'
+        f'<widget type="image_widget" name="pill" resourcename="img_price_tag" anchor_left="0" '
+        f'anchor_top="0" width="112" height="48" visible="yes"/>'
         f'<widget type="text_widget" name="price" visible="yes" resourcename="font_button" anchor_left="4" '
-        f'anchor_top="2" width="104" height="32" text="%cost%" textalign="center" textvertalign="middle"/>'
+        f'anchor_top="4" width="104" height="32" text="%cost%" textalign="center" textvertalign="middle"/>'
         f'</widgets></widget>\n'
         ' </widgetstring></widgetfactory>\n'
         '</widgetfactories>\n' + salon1.shop_board())
@@ -700,8 +745,10 @@ def shop():
     kids = [
         image("background", "img_main_background", 0, 0, 1024, 768),
         board,
-        image("ribbon", "img_panel_small", 292, -6, 440, 100, z=1),
-        text("title", "font_title", 332, 14, 360, 54, "%title_shop%", z=2),
+        # The title on a ribbon of its own over the shop's wall: the band
+        # (380 by 54) 30 px inside the picture, its tails either side.
+        image("ribbon", "img_ribbon_title", 292, 6, 440, 76, z=1),
+        text("title", "font_title", 322, 14, 380, 54, "%title_shop%", z=2),
         # The money on a card as the level's panel shows it: the sum on the
         # ribbon, its caption below.
         image("money_card", "img_panel_info", 0, -10, 310, 200, z=1),

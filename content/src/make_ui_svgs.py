@@ -9,9 +9,10 @@ def w(path, s):
 HDR = '<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}">'
 
 # ---- pill buttons: 240x60 art (button face 232x50 + shadow room)
-def pill(name, top, bot, rim, shine=0.55, dy=0, shadow=0.28, glow=False, bw=232):
-    W, H = bw + 8, 64
-    x, y, bh = 4, 4 + dy, 50
+def pill(name, top, bot, rim, shine=0.55, dy=0, shadow=0.28, glow=False, bw=232, rim_ends=('#F6DB8E', '#9C6E22'),
+         bh=50):
+    W, H = bw + 8, bh + 14
+    x, y = 4, 4 + dy
     r = bh / 2
     glowf = ''
     if glow:
@@ -20,7 +21,7 @@ def pill(name, top, bot, rim, shine=0.55, dy=0, shadow=0.28, glow=False, bw=232)
 <defs>
  <linearGradient id="face" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="{top}"/><stop offset="1" stop-color="{bot}"/></linearGradient>
  <linearGradient id="gloss" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#fff" stop-opacity="{shine}"/><stop offset="1" stop-color="#fff" stop-opacity="0"/></linearGradient>
- <linearGradient id="rim" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#F6DB8E"/><stop offset="0.5" stop-color="{rim}"/><stop offset="1" stop-color="#9C6E22"/></linearGradient>
+ <linearGradient id="rim" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="{rim_ends[0]}"/><stop offset="0.5" stop-color="{rim}"/><stop offset="1" stop-color="{rim_ends[1]}"/></linearGradient>
  <filter id="sh" x="-10%" y="-20%" width="120%" height="160%"><feGaussianBlur stdDeviation="2.2"/></filter>
 </defs>
 <rect x="{x+1}" y="{y+4-dy}" width="{bw-2}" height="{bh}" rx="{r}" fill="#5B2A3A" opacity="{shadow}" filter="url(#sh)"/>
@@ -197,6 +198,106 @@ panel('panel_medium', 540, 420)
 panel('panel_large', 620, 560)
 # the day's card beside the board (money on the ribbon, the marks below)
 panel('panel_info', 270, 140, ribbon_w=170)
+
+# ---- a title ribbon on its own (the ribbon of the cards, with its tails),
+# for a screen whose title stands over the scene instead of on a card:
+# band rw x 54 at (30, 8), tails 26 px out each side, room for the shadow
+def ribbon(name, rw):
+    PW, PH = rw + 60, 76
+    rx, ry = 30, 8
+    s = HDR.format(w=PW, h=PH) + f'''
+<defs>
+ <linearGradient id="gold" x1="0" y1="0" x2="1" y2="1"><stop offset="0" stop-color="#F6DB8E"/><stop offset="0.45" stop-color="#D4A64A"/><stop offset="0.7" stop-color="#F1D283"/><stop offset="1" stop-color="#B8862F"/></linearGradient>
+ <linearGradient id="rib" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#F2A7BD"/><stop offset="1" stop-color="#D9708F"/></linearGradient>
+ <linearGradient id="ribdark" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#C9607F"/><stop offset="1" stop-color="#A94A68"/></linearGradient>
+ <filter id="rs" x="-5%" y="-20%" width="110%" height="150%"><feGaussianBlur stdDeviation="2.5"/></filter>
+</defs>
+<!-- tails, folded behind the band -->
+<path d="M{rx-26},{ry+18} L{rx+14},{ry+18} L{rx+14},{ry+60} L{rx-26},{ry+60} L{rx-12},{ry+39} Z" fill="#4A1F30" opacity="0.25" filter="url(#rs)" transform="translate(0,3)"/>
+<path d="M{rx+rw+26},{ry+18} L{rx+rw-14},{ry+18} L{rx+rw-14},{ry+60} L{rx+rw+26},{ry+60} L{rx+rw+12},{ry+39} Z" fill="#4A1F30" opacity="0.25" filter="url(#rs)" transform="translate(0,3)"/>
+<path d="M{rx-26},{ry+18} L{rx+14},{ry+18} L{rx+14},{ry+60} L{rx-26},{ry+60} L{rx-12},{ry+39} Z" fill="url(#ribdark)"/>
+<path d="M{rx+rw+26},{ry+18} L{rx+rw-14},{ry+18} L{rx+rw-14},{ry+60} L{rx+rw+26},{ry+60} L{rx+rw+12},{ry+39} Z" fill="url(#ribdark)"/>
+<path d="M{rx+14},{ry+54} L{rx+14},{ry+60} L{rx+4},{ry+54} Z M{rx+rw-14},{ry+54} L{rx+rw-14},{ry+60} L{rx+rw-4},{ry+54} Z" fill="#8E3A58"/>
+<!-- band -->
+<rect x="{rx}" y="{ry}" width="{rw}" height="54" rx="8" fill="#4A1F30" opacity="0.3" filter="url(#rs)" transform="translate(0,4)"/>
+<rect x="{rx}" y="{ry}" width="{rw}" height="54" rx="8" fill="url(#rib)"/>
+<rect x="{rx}" y="{ry}" width="{rw}" height="54" rx="8" fill="none" stroke="url(#gold)" stroke-width="3"/>
+<rect x="{rx+8}" y="{ry+6}" width="{rw-16}" height="42" rx="5" fill="none" stroke="#FFE9B8" stroke-width="1" stroke-dasharray="3 3" opacity="0.8"/>
+<rect x="{rx+10}" y="{ry+3}" width="{rw-20}" height="14" rx="6" fill="#fff" opacity="0.25"/>
+</svg>'''
+    w(f'gfx/ui/{name}.svg', s)
+
+ribbon('ribbon_title', 380)
+
+# ---- the map's days: a pill per day whose look tells the day's state.
+# The day to play keeps the pink pill of the buttons; a day played is a
+# cream pill with a gold rim; a locked day a pale, flat lilac one.
+pill('day_played_normal', '#FFFDF8', '#F3E2D4', '#D9AE52', shine=0.8, bw=180)
+pill('day_played_hover', '#FFFFFF', '#F8EADF', '#E8C46A', shine=0.9, glow=True, bw=180)
+pill('day_locked', '#EEE8F2', '#DCD3E3', '#C9BDCF', shine=0.3, shadow=0.1, bw=180, rim_ends=('#E4DCE8', '#A99BB0'))
+# A price tag on a shop item: a small pill, 104 x 34 (the art 112 x 48).
+pill('price_tag', '#F7B6C8', '#E07B9A', '#D9AE52', bw=104, bh=34)
+
+
+# The day to play stands in a soft gold glow with a few sparkles (the
+# button's art, 188 x 64, sits at (16, 13) inside it).
+def sparkle(cx, cy, r, col):
+    k = r * 0.28
+    return (f'<path d="M{cx},{cy-r} L{cx+k},{cy-k} L{cx+r},{cy} L{cx+k},{cy+k} L{cx},{cy+r} L{cx-k},{cy+k} '
+            f'L{cx-r},{cy} L{cx-k},{cy-k} Z" fill="{col}"/>')
+
+
+w('gfx/ui/day_glow.svg', HDR.format(w=220, h=90) + '''
+<defs>
+ <radialGradient id="g" cx="0.5" cy="0.5" r="0.5"><stop offset="0.55" stop-color="#FFE7A6" stop-opacity="0.95"/><stop offset="1" stop-color="#FFE3A0" stop-opacity="0"/></radialGradient>
+ <filter id="b"><feGaussianBlur stdDeviation="3"/></filter>
+</defs>
+<rect x="8" y="7" width="204" height="70" rx="35" fill="url(#g)" filter="url(#b)"/>
+<rect x="14" y="11" width="192" height="62" rx="31" fill="none" stroke="#F1D283" stroke-width="3" opacity="0.9"/>
+''' + sparkle(14, 16, 9, '#F6DB8E') + sparkle(206, 70, 8, '#F6DB8E') + sparkle(200, 14, 5, '#FFF3C4')
+  + sparkle(22, 74, 4, '#FFF3C4') + '\n</svg>')
+
+# The player's pin over the day to play: a rose drop with a gold rim and a
+# white heart, its point on the pill's top edge (tip at (22, 56)).
+w('gfx/ui/map_pin.svg', HDR.format(w=44, h=60) + '''
+<defs>
+ <linearGradient id="face" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#F7B6C8"/><stop offset="1" stop-color="#D9708F"/></linearGradient>
+ <linearGradient id="rim" x1="0" y1="0" x2="1" y2="1"><stop offset="0" stop-color="#F6DB8E"/><stop offset="0.5" stop-color="#D4A64A"/><stop offset="1" stop-color="#A8782A"/></linearGradient>
+ <filter id="sh"><feGaussianBlur stdDeviation="1.6"/></filter>
+</defs>
+<path d="M22,57 C16,46 5,37 5,22 A17,17 0 0 1 39,22 C39,37 28,46 22,57 Z" fill="#5B2A3A" opacity="0.3" filter="url(#sh)" transform="translate(1,2)"/>
+<path d="M22,56 C16,45 4,36 4,21 A18,18 0 0 1 40,21 C40,36 28,45 22,56 Z" fill="url(#rim)"/>
+<path d="M22,51 C17,42 7.5,34 7.5,21 A14.5,14.5 0 0 1 36.5,21 C36.5,34 27,42 22,51 Z" fill="url(#face)"/>
+<ellipse cx="18" cy="13" rx="8" ry="4.5" fill="#fff" opacity="0.45"/>
+<path d="M22,30 C14,24 13,16.5 17.5,15 C20,14.2 21.5,16 22,17.5 C22.5,16 24,14.2 26.5,15 C31,16.5 30,24 22,30 Z" fill="#FFFFFF" stroke="#C9607F" stroke-width="1"/>
+</svg>''')
+
+# Badges at a day pill's right end: a gold check for a day played, a gold
+# star for a day played to its expert money, a lock for a day still closed.
+BADGE_DEFS = '''
+<defs>
+ <linearGradient id="gold" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#F6DB8E"/><stop offset="0.55" stop-color="#D4A64A"/><stop offset="1" stop-color="#A8782A"/></linearGradient>
+ <linearGradient id="coin" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#FFF6D8"/><stop offset="1" stop-color="#F4DDA0"/></linearGradient>
+ <filter id="sh"><feGaussianBlur stdDeviation="1.2"/></filter>
+</defs>'''
+w('gfx/ui/badge_check.svg', HDR.format(w=32, h=32) + BADGE_DEFS + '''
+<circle cx="16.5" cy="17.5" r="13" fill="#5B2A3A" opacity="0.25" filter="url(#sh)"/>
+<circle cx="16" cy="16" r="13" fill="url(#gold)"/>
+<circle cx="16" cy="16" r="10.5" fill="url(#coin)"/>
+<path d="M10.5,16.5 L14.5,20.5 L21.5,11.5" fill="none" stroke="#B8862F" stroke-width="3.4" stroke-linecap="round" stroke-linejoin="round"/>
+</svg>''')
+star = " ".join(f"{16 + (13 if i % 2 == 0 else 5.6) * math.sin(i * math.pi / 5):.2f},"
+                f"{17 - (13 if i % 2 == 0 else 5.6) * math.cos(i * math.pi / 5):.2f}" for i in range(10))
+w('gfx/ui/badge_star.svg', HDR.format(w=32, h=32) + BADGE_DEFS + f'''
+<polygon points="{star}" fill="#5B2A3A" opacity="0.25" filter="url(#sh)" transform="translate(0.5,1.5)"/>
+<polygon points="{star}" fill="url(#gold)" stroke="#A8782A" stroke-width="1.2" stroke-linejoin="round"/>
+<ellipse cx="14" cy="12" rx="4" ry="2.5" fill="#fff" opacity="0.5"/>
+</svg>''')
+w('gfx/ui/badge_lock.svg', HDR.format(w=32, h=32) + '''
+<path d="M10.5,14 L10.5,10.5 A5.5,5.5 0 0 1 21.5,10.5 L21.5,14" fill="none" stroke="#A99BB0" stroke-width="3"/>
+<rect x="7" y="13.5" width="18" height="14" rx="3.5" fill="#C6B9CE" stroke="#A99BB0" stroke-width="1.5"/>
+<circle cx="16" cy="19.5" r="2" fill="#8E7F96"/><rect x="15.2" y="20" width="1.6" height="4" rx="0.8" fill="#8E7F96"/>
+</svg>''')
 
 # ---- cursor 40x40: hot spot at (3,3)
 w('gfx/ui/cursor.svg', HDR.format(w=40, h=44) + '''

@@ -294,10 +294,13 @@ def salon_xml():
 
 
 def levels_xml():
+    # The map reads a day's expert mark from its reference: a day played to
+    # it shows a star, a day played below it a check.
     out = ["<levels>"]
     for n in range(1, len(LEVELS) + 1):
         out.append(f'<level name="{n}">' + props([("filename", LEVEL_FILE.format(n)),
-                                                  ("DisplayName", f"%salon1_day{n}%")]) + "</level>")
+                                                  ("DisplayName", f"%salon1_day{n}%"),
+                                                  ("expert_money", LEVELS[n - 1][2])]) + "</level>")
     out.append("</levels>")
     return "\n".join(out)
 
@@ -591,7 +594,10 @@ def shop_items_xml():
     for rank, (type_, prices) in enumerate(SHOP_UPGRADES.items()):
         out.append(f'<item_type name="{type_}">' + "".join(
             f'<item name="{level}">{p("cost", cost)}{p("recommend", 10 * level + rank)}'
-            f'{p("tag_left", STATION_LOOKS[type_][0] // 2 - 56)}{p("tag_top", STATION_LOOKS[type_][1] // 3)}</item>'
+            f'{p("tag_left", STATION_LOOKS[type_][0] // 2 - 56)}{p("tag_top", STATION_LOOKS[type_][1] // 3)}'
+            # The arrow (52 high, centred on the item) points down at the
+            # price tag from just above it, leaving the price in sight.
+            f'{p("recommend_shift_top", STATION_LOOKS[type_][1] // 3 - 24 - STATION_LOOKS[type_][1] // 2)}</item>'
             for level, cost in enumerate(prices, start=1)) + "</item_type>")
     out.append("</group>")
     if SHOP_HIRE:

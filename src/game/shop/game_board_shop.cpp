@@ -362,17 +362,26 @@ void TGameBoardControlShop::ShowDescription(IWidget* item, const std::string& ti
     text->SetPropertyValue("text_utf8", Value(description));
   if (Ref<IWidget> text = DescriptionPart(window.get(), "CostText"))
     text->SetPropertyValue("text_utf8", Value(FormatThousands(cost, ThousandsSeparator())));
-  // Beside the item, in the window's coordinates (the board's parent's).
-  const TRect r = item->GetRect();
-  const double left = GetLeft();
-  const double top = GetTop();
-  double x = left + r.right;
-  if (x + width > left + GetWidth()) x = left + r.left - width;
-  double y = top + (r.top + r.bottom) / 2.0 - height / 2.0;
-  y = std::max(top, std::min(y, top + GetHeight() - height));
-  window->SetAnchorLeft(x);
-  window->SetAnchorTop(y);
+  // Beside the item on the board, then in the window's coordinates (the
+  // board's parent's).
+  const TPointF at =
+      PlaceDescriptionCard(item->GetRect(), width, height, TRect{0, 0, GetWidth(), GetHeight()});
+  window->SetAnchorLeft(GetLeft() + at.x);
+  window->SetAnchorTop(GetTop() + at.y);
   window->SetVisible(true);
+}
+
+TPointF PlaceDescriptionCard(const TRect& item, double width, double height, const TRect& bounds) {
+  const double roomRight = bounds.right - item.right;
+  const double roomLeft = item.left - bounds.left;
+  double x = item.right;
+  if (width > roomRight) x = width <= roomLeft || roomLeft > roomRight ? item.left - width : item.right;
+  double y = (item.top + item.bottom) / 2.0 - height / 2.0;
+  // Inside the bounds; a card wider (taller) than they are keeps their
+  // left (top) edge, where its title is.
+  x = std::max<double>(bounds.left, std::min(x, bounds.right - width));
+  y = std::max<double>(bounds.top, std::min(y, bounds.bottom - height));
+  return TPointF{x, y};
 }
 
 void TGameBoardControlShop::HideDescription() {

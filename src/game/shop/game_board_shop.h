@@ -16,12 +16,22 @@
 #include <string>
 #include <vector>
 
+#include "engine/region.h"
+#include "engine/surface.h"
 #include "game/board/game_board_base.h"
 #include "game/defs/groups_storage.h"
 
 namespace kalio {
 
 class TShopItemWidget;
+
+// Where the description card of a hovered item goes (its top-left corner;
+// the item, the card and the bounds in one coordinate space): right of the
+// item, else left of it, else on the side with more room; vertically
+// centred on the item. The card is then moved as little as it takes to lie
+// wholly inside the bounds (against their left and top edges when it is
+// larger than they are), so no item near an edge hangs it off the screen.
+TPointF PlaceDescriptionCard(const TRect& item, double width, double height, const TRect& bounds);
 
 class TGameBoardControlShop : public TGameBoardControlBase, public virtual IGameBoardControlShop {
  public:

@@ -75,6 +75,56 @@ TEST_F(MapScreenTest, LevelStatesFollowTheCurrentLevelAndTheExpertMoney) {
   EXPECT_EQ(LevelWidgetState(3), TKalioGameScreenMap::kLevelToPlay);
 }
 
+// What the player sees of the days: each shows the look of its state (the
+// state reaches the look through the day's alias and reads back through
+// it), and the glow and the pin stand on the day to play; with no day to
+// play on the map neither marks a day.
+TEST_F(MapScreenTest, EachDayShowsItsStateAndTheMarkersStandOnTheDayToPlay) {
+  using M = TKalioGameScreenMap;
+  struct Case {
+    int level;
+    int best1;       // the stored best of day 1 (its expert money is 1000)
+    int states[3];   // of days 1 to 3
+    int markedLeft;  // the marked day's left, -1 for none
+  };
+  const Case cases[] = {
+      {1, 0, {M::kLevelToPlay, M::kLevelLocked, M::kLevelLocked}, 100},
+      {2, 1000, {M::kLevelExpert, M::kLevelToPlay, M::kLevelLocked}, 300},
+      {3, 800, {M::kLevelDone, M::kLevelDone, M::kLevelToPlay}, 500},
+      // Day 3 asks for no expert money: any best reaches it.
+      {4, 1200, {M::kLevelExpert, M::kLevelDone, M::kLevelExpert}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level));
+    SetProfile("Level", Value(c.level));
+    SetProfile("level_money1", Value(c.best1));
+    game_->HideScreen(Map(), nullptr);
+    Frames(2);
+    ASSERT_TRUE(Show("GS_Map"));
+    for (int day = 1; day <= 3; ++day) {
+      SCOPED_TRACE("day " + std::to_string(day));
+      EXPECT_EQ(LevelWidgetState(day), c.states[day - 1]);
+      Ref<IWidget> look = Widget("GS_Map", "map/levels/button_level" + std::to_string(day) + "/look");
+      for (int s = 0; s < 4; ++s)
+        EXPECT_EQ(look->GetChild("s" + std::to_string(s))->IsVisible(), s == c.states[day - 1])
+            << "look " << s;
+    }
+    Ref<IWidget> glow = Widget("GS_Map", "map/PS_current_level");
+    Ref<IWidget> pin = Widget("GS_Map", "map/personage");
+    EXPECT_EQ(glow->IsVisible(), c.markedLeft >= 0);
+    if (c.markedLeft >= 0) {
+      EXPECT_EQ(glow->GetAnchorLeft(), c.markedLeft);
+      EXPECT_EQ(glow->GetAnchorTop(), 400);
+      EXPECT_EQ(pin->GetAnchorLeft(), c.markedLeft);
+      EXPECT_EQ(pin->GetAnchorTop(), 400);
+    } else {
+      // Past the last day on the map the figure goes to its final place.
+      EXPECT_EQ(pin->GetAnchorLeft(), 1000);
+      EXPECT_EQ(pin->GetAnchorTop(), 500);
+    }
+  }
+}
+
 // What a day's result does to the profile: only a better total pays, and
 // only by what it adds; the expert point comes once, when the stored best
 // crosses the expert money; only a first completion moves the level on.

@@ -43,6 +43,19 @@ inline std::string Rect(const std::string& name, int left, int top, int width, i
          std::to_string(width) + R"(" height=")" + std::to_string(height) + R"(" )" + extra + "/>";
 }
 
+// A day on the map as the game draws it: a look per level state (children
+// s0 to s3 of its states widget "look"), which the "state" the map gives
+// the day reaches through the day's alias.
+inline std::string Day(int level, int left) {
+  const std::string n = std::to_string(level);
+  std::string looks;
+  for (int s = 0; s < 4; ++s) looks += Rect("s" + std::to_string(s), 0, 0, 40, 40);
+  return R"(<widget type="group_widget" name="button_level)" + n + R"(" visible="yes" anchor_left=")" +
+         std::to_string(left) + R"(" anchor_top="400" width="40" height="40" extraparams="\level=)" + n +
+         R"(" aliases="\state=look/state"><widgets><widget type="states_widget" name="look" visible="yes" state="3"><widgets>)" +
+         looks + "</widgets></widget></widgets></widget>";
+}
+
 // Levels: 1 with expert money 1000; 2 a normal day; 3 a bonus day; 4 a
 // hidden-object day; 5 with story event 4 (the bath), 6 with story event
 // 5; 72 the last. Every level but 8 shows the map before it. The plain
@@ -70,13 +83,11 @@ inline std::string Screens(const std::set<std::string>& omit = {}) {
     <gamescreen type="KalioGameScreenMap" name="GS_Map"><window><widgets>
       <widget type="group_widget" name="map" visible="yes" width="1364" height="768"
           extraparams="\MaxShiftLeft=170"><widgets>
+        <widget type="rect_widget" name="PS_current_level" visible="no" width="60" height="60"/>
         <widget type="group_widget" name="levels" visible="yes"><widgets>)" +
-      Rect("button_level1", 100, 400, 40, 40, R"(extraparams="\level=1\state=3")") +
-      Rect("button_level2", 300, 400, 40, 40, R"(extraparams="\level=2\state=3")") +
-      Rect("button_level3", 500, 400, 40, 40, R"(extraparams="\level=3\state=3")") +
-      R"(</widgets></widget>)" + Rect("personage", 0, 0, 40, 60) + R"(</widgets></widget>)" +
-      testing_support::ButtonXml("button_left", 0) + testing_support::ButtonXml("button_right", 1000) +
-      testing_support::ButtonXml("button_start", 500) +
+      Day(1, 100) + Day(2, 300) + Day(3, 500) + R"(</widgets></widget>)" + Rect("personage", 0, 0, 40, 60) +
+      R"(</widgets></widget>)" + testing_support::ButtonXml("button_left", 0) +
+      testing_support::ButtonXml("button_right", 1000) + testing_support::ButtonXml("button_start", 500) +
       R"(</widgets></window></gamescreen>
     <gamescreen type="KalioGameScreenGame" name="GS_Game"><window><widgets>
       <widget type="rect_widget" name="hints" visible="no" width="200" height="100" extraparams="\state=-1"/>

@@ -439,6 +439,45 @@ TEST_F(ShopTest, TheDescriptionStaysOnTheBoard) {
   }
 }
 
+// The shipped shop: a 520 x 320 card on a 1024 x 768 board.
+TEST(DescriptionCardTest, TheCardStaysWhollyOnTheBoard) {
+  const TRect board{0, 0, 1024, 768};
+  struct Case {
+    const char* what;
+    TRect item;
+    double x, y;
+  };
+  const Case cases[] = {
+      {"at the left edge: right of the item", {0, 300, 120, 500}, 120, 240},
+      {"at the right edge: left of the item", {900, 300, 1024, 500}, 380, 240},
+      {"just fits on the right", {0, 300, 504, 400}, 504, 190},
+      {"just fits on the left", {520, 300, 600, 400}, 0, 190},
+      // Neither side holds the card: the side with more room, pushed in.
+      {"in the middle, more room right", {400, 300, 600, 400}, 504, 190},
+      {"in the middle, more room left", {430, 300, 640, 400}, 0, 190},
+      {"as much room on both sides: right", {100, 300, 924, 400}, 504, 190},
+      // Centred on the item, but never above the top or below the bottom.
+      {"near the top", {0, 0, 100, 60}, 100, 0},
+      {"near the bottom", {0, 700, 100, 768}, 100, 448},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TPointF at = PlaceDescriptionCard(c.item, 520, 320, board);
+    EXPECT_DOUBLE_EQ(at.x, c.x);
+    EXPECT_DOUBLE_EQ(at.y, c.y);
+    EXPECT_GE(at.x, board.left);
+    EXPECT_LE(at.x + 520, board.right);
+    EXPECT_GE(at.y, board.top);
+    EXPECT_LE(at.y + 320, board.bottom);
+  }
+}
+
+TEST(DescriptionCardTest, ACardLargerThanTheBoardKeepsItsTopLeftCorner) {
+  const TPointF at = PlaceDescriptionCard({300, 200, 340, 260}, 520, 320, {100, 50, 400, 250});
+  EXPECT_DOUBLE_EQ(at.x, 100);
+  EXPECT_DOUBLE_EQ(at.y, 50);
+}
+
 TEST_F(ShopTest, AMedalIsChosenWithinItsRadiusWhenItCanBeBought) {
   StartShopGame({}, 100000);
   Profile()->GetParams()->SetParam("Skills_level_speed", Value(1));
