@@ -4,7 +4,7 @@
 A new player (an empty preferences folder) plays the game as shipped: the
 built-in player (`kalio --autoplay DAYS`) goes from the main menu to the map,
 plays each day on the level screen, reads the statistics and visits the shop
-between the days (buying what the shop recommends), once per seed, on a
+between the days (buying what the shop recommends, then the assistant), once per seed, on a
 copy of the built game. `kalio-data check` runs on that copy first; its
 findings fail the run like missing things. Printed: each day's money (money
 and tips, its first attempt) against its goal and expert mark, and any log
@@ -12,10 +12,12 @@ line that says something was not found.
 
   play_levels.py --kalio BUILD/src/app/kalio --kalio-data BUILD/tools/kalio-data/kalio-data \\
                  --game BUILD/game [--seeds 1,2,3,4,5] [--days 12] [--balance docs/BALANCE.md]
+                 [--check docs/BALANCE.md]
 
 Exit status: 0 when every day was won on every seed, no log line was
-missing anything and (--twice) a seed played again gave the same days; 1
-otherwise (--allow-losses: a lost day alone does not fail).
+missing anything, (--twice) a seed played again gave the same days and
+(--check) the table the run makes is the one the file holds; 1 otherwise
+(--allow-losses: a lost day alone does not fail).
 """
 import argparse
 import os
@@ -76,6 +78,7 @@ def main():
     ap.add_argument("--days", type=int, default=len(salon1.LEVELS))
     ap.add_argument("--timeout", type=int, default=900, help="seconds a seed's days may take to play")
     ap.add_argument("--balance", help="write the balance table (Markdown) here")
+    ap.add_argument("--check", help="compare the balance table with the one in this file")
     ap.add_argument("--allow-losses", action="store_true")
     ap.add_argument("--keep", help="play in this folder and keep it (logs, profiles)")
     ap.add_argument("--twice", action="store_true", help="play every seed twice: the days must come out the same")
@@ -123,7 +126,7 @@ def main():
         goal, expert = salon1.LEVELS[day - 1][1], salon1.LEVELS[day - 1][2]
         money = [table.get((day, s)) for s in seeds]
         won = sum(1 for m in money if m is not None and m >= goal)
-        top = sum(1 for m in money if m is not None and m > expert)
+        top = sum(1 for m in money if m is not None and m >= expert)
         lost += len(seeds) - won
         rows.append(f"| {day} | {goal} | {expert} | " + " | ".join("-" if m is None else str(m) for m in money) +
                     f" | {won}/{len(seeds)} | {top}/{len(seeds)} |")
@@ -134,16 +137,24 @@ def main():
     if differ:
         print("\nthe same seed played twice gave other days:")
         print("\n".join(differ))
+    stale = False
+    if args.check:
+        kept = [line.rstrip("\n") for line in open(args.check, encoding="utf-8") if line.startswith("|")]
+        stale = kept != rows
+        if stale:
+            print(f"\n{args.check} holds another table:")
+            print("\n".join(kept))
     if args.balance:
         with open(args.balance, "w", encoding="utf-8") as f:
             f.write("# Balance of the first salon\n\n"
                     "Each day of Rosewater Lane played by the built-in player, headless, by a new player going\n"
                     "through the days in order from the main menu and the map (each seed one player), buying\n"
-                    "what the shop recommends between the days. Money is the day's takings plus tips (its\n"
-                    "first attempt); a day is won at its goal and reaches the expert mark above it.\n"
+                    "what the shop recommends between the days (then the assistant). Money is the day's takings\n"
+                    "plus tips (its first attempt); a day is won at its goal and reaches the expert mark at\n"
+                    "or above it.\n"
                     "Written by `tools/play_levels.py --balance docs/BALANCE.md` (see its help); the day\n"
                     "definitions are in `content/src/salon1.py`.\n\n" + "\n".join(rows) + "\n")
-    return 1 if missing or differ or (lost and not args.allow_losses) else 0
+    return 1 if missing or differ or stale or (lost and not args.allow_losses) else 0
 
 
 if __name__ == "__main__":

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "framework/keyed_collection.h"
 #include "game/kalio_game_screen_main.h"
 #include "game/screens/kalio_game_screen_game.h"
 #include "game/screens/kalio_game_screen_map.h"
 #include "game/screens/kalio_game_screen_statistics.h"
 #include "game/shop/game_board_shop.h"
-#include "game/shop/shop_item.h"
 #include "game/shop/kalio_game_screen_shop.h"
+#include "game/shop/shop_item.h"
 #include "platform/trace_log.h"
 #include "shell/game.h"
 #include "shell/game_screen_new_user.h"
@@ -214,14 +215,25 @@ void TAutoPlayer::Shop(TEngine& engine, IWidgetOwner* window) {
   }
   Ref<IWidget> widget = window->FindWidget("window:/gameboard");
   auto* board = dynamic_cast<TGameBoardControlShop*>(widget.get());
+  // The medal board, opened by a stray click: closed again.
+  if (board && board->GetMode() == IGameBoardControlShop::kModeMedals) {
+    if (!ClickWidget(engine, window, "window:/Kalio_upgrade_skills_control/button_close"))
+      Fail(engine, "no button_close on the medal board");
+    return;
+  }
   Ref<IWidget> item;
   if (board && !shopDone_ && visitPurchases_ < kMaxPurchases &&
       board->GetMode() == IGameBoardControlShop::kModeBrowsing) {
     item = board->GetRecommendedItem();
     if (!item) {
       Ref<TShopItemWidget> cheapest;
-      for (const Ref<TShopItemWidget>& onSale : board->Items())
-        if (onSale->Cost() > 0 && (!cheapest || onSale->Cost() < cheapest->Cost())) cheapest = onSale;
+      for (const Ref<TShopItemWidget>& onSale : board->Items()) {
+        // The player's own figure opens the medal board, not a purchase.
+        const bool medals = KeysEqual(onSale->GroupName(), TGameBoardControlShop::kWorkersGroup) &&
+                            KeysEqual(onSale->ItemTypeName(), TGameBoardControlShop::kMainWorker);
+        if (!medals && onSale->Cost() > 0 && (!cheapest || onSale->Cost() < cheapest->Cost()))
+          cheapest = onSale;
+      }
       item = cheapest;
     }
   }
