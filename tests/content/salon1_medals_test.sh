@@ -20,24 +20,8 @@ rm -f "$work/app/log.txt"
 mkdir -p "$work/prefs"
 key="$(sed -n 's/.*name="users_key" value="\([^"]*\)".*/\1/p' "$work/app/data/ini/startupParams.ini")"
 
-# The player as the game keeps her after two days: the salon's first
-# pieces, her own figure, the shop's introduction seen.
-python3 - "$work/users.xml" <<'PY'
-import sys
-from xml.sax.saxutils import escape
-items = {"station_types": {"wait": "123", "fitting": "1", "shoes": "1", "cash": "1"}, "workers": {"main": "1"}}
-storage = "<user_storage>" + "".join(
-    f'<group name="{g}">' + "".join(
-        f'<item_type name="{t}">' + "".join(f'<item name="{i}"><param name="upgrade_level" value="1"/></item>'
-                                            for i in names) + "</item_type>"
-        for t, names in types.items()) + "</group>" for g, types in items.items()) + "</user_storage>"
-params = {"Level": 3, "money": 1000, "showing_shoping_time": "yes", "showing_comics_intro": "yes",
-          "showing_tutorial": "yes"}
-open(sys.argv[1], "w").write(
-    '<userprofiles current_user_profile_name="Ada"><userprofile name="Ada"><params>'
-    + "".join(f'<param name="{n}" value="{v}"/>' for n, v in params.items())
-    + "</params><datastorage>" + escape(storage) + "</datastorage></userprofile></userprofiles>\n")
-PY
+# The player as the game keeps her after two days, with 1000 to spend.
+python3 "$here/make_player.py" "$work/users.xml"
 "$tool" encrypt --key "$key" "$work/users.xml" "$work/prefs/users.dat"
 
 (cd "$work" && "$kalio" --headless --datadir "$work/app" --prefdir "$work/prefs" \
