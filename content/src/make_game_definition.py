@@ -475,20 +475,23 @@ def level_screen():
             text("caption", "font_button", 6, 6, 100, 32, "%clock_closed%"),
         ], anchor_left=-6, anchor_top=62, visible="no"),
     ], anchor_left=622, anchor_top=14, visible="yes", z=10)
+    # A hint beside a client: a plain card of the box the board places
+    # (300 x 150; the picture has room for its shadow around it).
     hints = W("group_widget", "hints", [
-        image("card", "img_panel_small", 0, 0, 300, 180),
-        text("message", "font_body", 20, 30, 260, 90, "%hint_text%", color=PLUM, multiline="yes"),
-        button("button_close", 60, 120, "%btn_ok%", small=True),
+        image("card", "img_panel_hint", -20, -30, 340, 210),
+        text("message", "font_body", 16, 12, 268, 76, "%hint_text%", color=PLUM, multiline="yes"),
+        button("button_close", 60, 90, "%btn_ok%", small=True),
     ], visible="no", mousestop="yes", z=20, extraparams="\\state=-1")
-    # The tutorial's steps: a picture and a text each, shown one at a time.
+    # The tutorial's steps: a picture and a text each, shown one at a time
+    # on a card on the free floor at the bottom, clear of the stations.
     steps = W("states_widget", "states", [
         W("group_widget", f"state{i}", [
-            image("card", "img_panel_small", 0, 0, 360, 222),
-            image("picture", f"img_s1_tut_{key}", 20, 40, 120, 120),
-            text("message", "font_small", 150, 40, 190, 130, f"%s1_tut_{key}%", align="left", color=PLUM,
+            image("card", "img_panel_tutorial", -20, -30, 440, 190),
+            image("picture", f"img_s1_tut_{key}", 14, 15, 160, 100),
+            text("message", "font_small", 186, 10, 202, 110, f"%s1_tut_{key}%", align="left", color=PLUM,
                  multiline="yes"),
         ], visible="no") for i, key in enumerate(salon1.TUTORIAL_STEPS)
-    ], anchor_left=20, anchor_top=20, visible="no", z=18, extraparams=f"\\state=-1\\states_count={len(salon1.TUTORIAL_STEPS)}")
+    ], anchor_left=430, anchor_top=628, visible="no", z=18, extraparams=f"\\state=-1\\states_count={len(salon1.TUTORIAL_STEPS) - 1}")
     kids = [
         image("background", "img_main_background", 0, 0, 1024, 768),
         W("GameBoardControlGame", "gameboard", raw=salon1.board_templates(), width=1024, height=768,

@@ -536,8 +536,14 @@ def draw_hall(o):
 
 def wish_icon(service, cx, cy):
     if service == "dress":
-        return (f'<path d="M{cx - 5},{cy - 11} L{cx + 5},{cy - 11} L{cx + 4},{cy - 3} L{cx + 13},{cy + 12} L{cx - 13},{cy + 12} L{cx - 4},{cy - 3} Z" '
-                f'fill="url(#lav)" stroke="{PLUM}" stroke-width="1.5" stroke-linejoin="round"/><path d="M{cx - 4},{cy - 3} L{cx + 4},{cy - 3}" stroke="{GOLD}" stroke-width="2"/>')
+        # A little gown: straps, a bodice with a gold waist, a flared skirt
+        # with a scalloped hem.
+        return (f'<path d="M{cx - 5},{cy - 9} L{cx - 3},{cy - 13} M{cx + 5},{cy - 9} L{cx + 3},{cy - 13}" stroke="{PLUM}" stroke-width="1.5" stroke-linecap="round"/>'
+                f'<path d="M{cx - 5},{cy - 9} L{cx - 2},{cy - 9} L{cx},{cy - 6} L{cx + 2},{cy - 9} L{cx + 5},{cy - 9} L{cx + 4},{cy - 2} '
+                f'Q{cx + 9},{cy + 4} {cx + 13},{cy + 12} Q{cx + 8.5},{cy + 15.5} {cx + 4.3},{cy + 12} Q{cx},{cy + 15.5} {cx - 4.3},{cy + 12} '
+                f'Q{cx - 8.5},{cy + 15.5} {cx - 13},{cy + 12} Q{cx - 9},{cy + 4} {cx - 4},{cy - 2} Z" '
+                f'fill="url(#lav)" stroke="{PLUM}" stroke-width="1.5" stroke-linejoin="round"/>'
+                f'<path d="M{cx - 4},{cy - 2} L{cx + 4},{cy - 2}" stroke="{GOLD}" stroke-width="2.2"/>')
     if service == "shoes":
         return (f'<path d="M{cx - 13},{cy + 8} Q{cx - 12},{cy - 6} {cx - 4},{cy - 4} L{cx + 8},{cy + 4} Q{cx + 14},{cy + 5} {cx + 13},{cy + 10} L{cx - 13},{cy + 10} Z" '
                 f'fill="{ROSE}" stroke="{PLUM}" stroke-width="1.5" stroke-linejoin="round"/><path d="M{cx - 11},{cy + 10} L{cx - 11},{cy + 14}" stroke="{PLUM}" stroke-width="2.5"/>')
@@ -679,19 +685,21 @@ def draw_effects(o):
     card = f'<rect x="4" y="4" width="312" height="192" rx="22" fill="url(#cream)" stroke="{GOLD}" stroke-width="4"/>'
     arrow = lambda x1, y1, x2, y2: (f'<path d="M{x1},{y1} Q{(x1 + x2) / 2},{min(y1, y2) - 40} {x2},{y2}" fill="none" stroke="{ROSE}" stroke-width="5" stroke-dasharray="10 7" stroke-linecap="round"/>'
                                     f'<circle cx="{x2}" cy="{y2}" r="7" fill="{ROSE}"/>')
-    o.put("tut_carry", 320, 200, card + f'<g transform="translate(40,60) scale(0.6)">{st_wait(1)}</g>'
+    # Drawn on a 320 x 200 card, shown at half that size on the step's card.
+    half = lambda body: f'<g transform="scale(0.5)">{body}</g>'
+    o.put("tut_carry", 160, 100, half(card + f'<g transform="translate(40,60) scale(0.6)">{st_wait(1)}</g>'
           f'<g transform="translate(50,-20) scale(0.9)">{person("lady", "sit", "down", 0, "calm")}</g>'
           f'<g transform="translate(190,40) scale(0.55)">{st_fitting(1, False)}</g>' + arrow(90, 80, 236, 120)
-          + f'<g transform="translate(228,118)">{hand}</g>')
-    o.put("tut_worker", 320, 200, card + f'<g transform="translate(150,36) scale(0.7)">{st_shoes(1, True)}</g>'
+          + f'<g transform="translate(228,118)">{hand}</g>'))
+    o.put("tut_worker", 160, 100, half(card + f'<g transform="translate(150,36) scale(0.7)">{st_shoes(1, True)}</g>'
           f'<g transform="translate(30,-10)">{person("main", "walk", "right", 1, "happy")}</g>' + arrow(90, 120, 220, 100)
-          + f'<g transform="translate(212,96)">{hand}</g>')
-    o.put("tut_cash", 320, 200, card + f'<g transform="translate(160,50) scale(0.9)">{st_cash(1, True)}</g>'
+          + f'<g transform="translate(212,96)">{hand}</g>'))
+    o.put("tut_cash", 160, 100, half(card + f'<g transform="translate(160,50) scale(0.9)">{st_cash(1, True)}</g>'
           f'<g transform="translate(90,-10)">{person("gent", "stand", "down", 0, "happy")}</g>'
-          f'<g transform="translate(250,30)">{wish_icon("cash", 14, 14)}</g>')
+          f'<g transform="translate(250,30)">{wish_icon("cash", 14, 14)}</g>'))
     hearts = "".join(f'<g transform="translate({150 + i * 26},70) scale(1.6)"><path d="{heart_path(7, 6.5, 5.2)}" fill="url(#rose)" stroke="{PLUM}" stroke-width="1.2"/></g>' for i in range(5))
-    o.put("tut_hearts", 320, 200, card + f'<g transform="translate(50,-10)">{person("girl", "stand", "down", 0, "happy")}</g>' + hearts
-          + f'<g transform="translate(190,110)">{bubble(52, 50)}{wish_icon("hat", 26, 19)}</g>')
+    o.put("tut_hearts", 160, 100, half(card + f'<g transform="translate(50,-10)">{person("girl", "stand", "down", 0, "happy")}</g>' + hearts
+          + f'<g transform="translate(190,110)">{bubble(52, 50)}{wish_icon("hat", 26, 19)}</g>'))
 
 
 def draw_all(art_root):

@@ -158,7 +158,7 @@ w('gfx/ui/listbox_selection.svg', HDR.format(w=330, h=36) + '''
 </svg>''')
 
 # ---- dialog panels: cream card, gold trim, ribbon header, soft shadow
-def panel(name, W, H, ribbon_w=None):
+def panel(name, W, H, ribbon_w=None, ribbon=True):
     PW, PH = W + 40, H + 60  # room for shadow and ribbon tails
     ox, oy = 20, 30          # card origin inside the picture
     rw = ribbon_w or min(W - 60, 360)
@@ -181,7 +181,7 @@ def panel(name, W, H, ribbon_w=None):
 <rect x="{ox+4}" y="{oy+4}" width="{W-8}" height="{H-8}" rx="22" fill="url(#card)"/>
 <rect x="{ox+4}" y="{oy+4}" width="{W-8}" height="{H-8}" rx="22" fill="url(#damask)"/>
 <rect x="{ox+14}" y="{oy+14}" width="{W-28}" height="{H-28}" rx="16" fill="none" stroke="#E2BE74" stroke-width="1.2" stroke-dasharray="2 5" stroke-linecap="round" opacity="0.9"/>
-<!-- ribbon tails -->
+''' + (f'''<!-- ribbon tails -->
 <path d="M{rx-26},{oy+4} L{rx+14},{oy+4} L{rx+14},{oy+46} L{rx-26},{oy+46} L{rx-12},{oy+25} Z" fill="url(#ribdark)"/>
 <path d="M{rx+rw+26},{oy+4} L{rx+rw-14},{oy+4} L{rx+rw-14},{oy+46} L{rx+rw+26},{oy+46} L{rx+rw+12},{oy+25} Z" fill="url(#ribdark)"/>
 <!-- ribbon band -->
@@ -190,7 +190,7 @@ def panel(name, W, H, ribbon_w=None):
 <rect x="{rx}" y="{oy-14}" width="{rw}" height="54" rx="8" fill="none" stroke="url(#gold)" stroke-width="3"/>
 <rect x="{rx+8}" y="{oy-8}" width="{rw-16}" height="42" rx="5" fill="none" stroke="#FFE9B8" stroke-width="1" stroke-dasharray="3 3" opacity="0.8"/>
 <rect x="{rx+10}" y="{oy-11}" width="{rw-20}" height="14" rx="6" fill="#fff" opacity="0.25"/>
-</svg>'''
+''' if ribbon else '') + '''</svg>'''
     w(f'gfx/ui/{name}.svg', s)
 
 panel('panel_small', 480, 260)
@@ -198,6 +198,9 @@ panel('panel_medium', 540, 420)
 panel('panel_large', 620, 560)
 # the day's card beside the board (money on the ribbon, the marks below)
 panel('panel_info', 270, 140, ribbon_w=170)
+# plain cards for the level screen: a hint beside a client, a tutorial step
+panel('panel_hint', 300, 150, ribbon=False)
+panel('panel_tutorial', 400, 130, ribbon=False)
 
 # ---- a title ribbon on its own (the ribbon of the cards, with its tails),
 # for a screen whose title stands over the scene instead of on a card:

@@ -137,8 +137,15 @@ ITEMS = {  # new item -> (category, group, item)
     "booklet1": ("tools", "booklet", "1"), "coffee1": ("tools", "coffee", "1"),
 }
 
-# The tutorial's steps in order: picture img_s1_tut_<key>, text %s1_tut_<key>%.
-TUTORIAL_STEPS = ["carry", "worker", "cash", "hearts"]
+# The tutorial's steps in order (picture img_s1_tut_<key>, text
+# %s1_tut_<key>%), one for each of the board's tutorial states from 0: the
+# board starts at 0 when the door opens and moves on by one when a client
+# sits down, when the player takes a client up and when she puts her down on
+# a station (back by one when she puts her down elsewhere); past the last
+# step the tutorial is over. The first client's seat and the first taking
+# up may come in either order, so the two steps after the opening tell the
+# same thing.
+TUTORIAL_STEPS = ["hearts", "carry", "carry", "worker", "cash"]
 
 LEVEL_FILE = "data\\levels\\salon1\\day{:02d}.xml"
 
