@@ -352,8 +352,61 @@ SALON_RESOURCE_FILES = [
 ]
 
 
+# The hints the boards ask for, in the order of the pictures of the screens'
+# "hints" widgets: (name, its parameters). A hint is shown once a level at
+# most; "show_always" "no" shows it once to a player; "level_max" ends it
+# after the first days. The shop's hints ("hint_shop_" ...) are offered on
+# their "level" while the player has not brought the item type to their
+# "upgrade_level". Their texts are "%<name>%" in the language file.
+HINTS = [
+    ("hint_wait", {"level_max": 6}),
+    ("hint_vip", {"show_always": "no"}),
+    ("hint_deselect", {"level_max": 8}),
+    ("hint_cash", {"level_max": 8}),
+    ("hint_angel", {"show_always": "no"}),
+    ("hint_queue", {"show_always": "no"}),
+    ("hint_auto_exchange", {"show_always": "no"}),
+    ("hint_unavailable_service", {"show_always": "no"}),
+    ("hint_cash_queue", {"show_always": "no"}),
+    ("hint_speedup_shoes", {"show_always": "no"}),
+    ("hint_trinkets", {"show_always": "no"}),
+]
+SHOP_HINTS = [
+    ("hint_shop_upgrade", {"level": 2, "group": "station_types", "item_type": "fitting", "upgrade_level": 2}),
+]
+
+
+def hints_xml():
+    out = ["<hints>"]
+    for i, (name, params) in enumerate(HINTS + SHOP_HINTS):
+        state = i if i < len(HINTS) else i - len(HINTS)
+        out.append(f'<hint name="{name}"><properties>' + "".join(
+            f'<param name="{k}" value="{v}"/>' for k, v in [("state", state)] + list(params.items()))
+                   + "</properties></hint>")
+    out.append("</hints>")
+    return "\n".join(out)
+
+
+# The box of a hint (the level board places it beside its client).
+HINT_W, HINT_H = 340, 170
+
+
+def hint_cards(hints, dx=0, dy=0):
+    """The "hints" widget of a screen: a plain card of the hint's box, moved
+    by (dx, dy), its text picked by the hint's "state" (passed on to
+    "texts") and the button that closes it."""
+    return W("group_widget", "hints", [
+        image("card", "img_panel_hint", dx - 20, dy - 30, HINT_W + 40, HINT_H + 60),
+        W("states_widget", "texts", [
+            text(f"hint{i}", "font_small", dx + 16, dy + 12, HINT_W - 32, 96, f"%{name}%", color=PLUM,
+                 multiline="yes", visible="no") for i, (name, _) in enumerate(hints)
+        ], visible="yes", extraparams=f"\\state=-1\\states_count={len(hints)}"),
+        button("button_close", dx + (HINT_W - 180) // 2, dy + HINT_H - 58, "%btn_ok%", small=True),
+    ], visible="no", mousestop="yes", z=20, aliases="\\state=texts/state")
+
+
 def salon_definitions():
-    return salon1.definitions()
+    return salon1.definitions() + "\n" + hints_xml()
 
 
 # ------------------------------------------------------- around the day
@@ -475,13 +528,8 @@ def level_screen():
             text("caption", "font_button", 6, 6, 100, 32, "%clock_closed%"),
         ], anchor_left=-6, anchor_top=62, visible="no"),
     ], anchor_left=622, anchor_top=14, visible="yes", z=10)
-    # A hint beside a client: a plain card of the box the board places
-    # (300 x 150; the picture has room for its shadow around it).
-    hints = W("group_widget", "hints", [
-        image("card", "img_panel_hint", -20, -30, 340, 210),
-        text("message", "font_body", 16, 12, 268, 76, "%hint_text%", color=PLUM, multiline="yes"),
-        button("button_close", 60, 90, "%btn_ok%", small=True),
-    ], visible="no", mousestop="yes", z=20, extraparams="\\state=-1")
+    # A hint beside a client (or where the board puts it).
+    hints = hint_cards(HINTS)
     # The tutorial's steps: a picture and a text each, shown one at a time
     # on a card on the free floor at the bottom, clear of the stations.
     steps = W("states_widget", "states", [
@@ -495,7 +543,8 @@ def level_screen():
     kids = [
         image("background", "img_main_background", 0, 0, 1024, 768),
         W("GameBoardControlGame", "gameboard", raw=salon1.board_templates(), width=1024, height=768,
-          enabled="yes", visible="yes", mousestop="yes", process_mouse_type="self_by_pos"),
+          enabled="yes", visible="yes", mousestop="yes", process_mouse_type="self_by_pos",
+          extraparams=f"\\HintMessageWidth={HINT_W}\\HintMessageHeight={HINT_H}"),
         panel,
         clock,
         steps,
@@ -760,6 +809,8 @@ def shop():
         W("group_widget", "scenario_group", visible="yes", z=10),
         image("text_recommend", "img_round_down_normal", 0, 0, 52, 52, visible="no", z=15),
         description, purchase, medals,
+        # The shop's hints low in the middle, clear of the price tags.
+        hint_cards(SHOP_HINTS, (1024 - HINT_W) // 2, 540),
         button("button_done", 772, 690, "%btn_done%", z=5),
     ]
     return screen("KalioGameScreenShop", "GS_Shop", kids)

@@ -199,7 +199,7 @@ panel('panel_large', 620, 560)
 # the day's card beside the board (money on the ribbon, the marks below)
 panel('panel_info', 270, 140, ribbon_w=170)
 # plain cards for the level screen: a hint beside a client, a tutorial step
-panel('panel_hint', 300, 150, ribbon=False)
+panel('panel_hint', 340, 170, ribbon=False)
 panel('panel_tutorial', 400, 130, ribbon=False)
 
 # ---- a title ribbon on its own (the ribbon of the cards, with its tails),

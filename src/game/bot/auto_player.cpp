@@ -15,6 +15,7 @@
 #include "shell/game.h"
 #include "shell/game_screen_new_user.h"
 #include "shell/game_screen_splash.h"
+#include "widgets/widget_collection.h"
 
 namespace kalio {
 
@@ -335,6 +336,25 @@ void TAutoPlayer::Navigate(TEngine& engine, uint32_t now) {
   }
 }
 
+bool TAutoPlayer::CloseShownHint(TEngine& engine) {
+  auto* shell = dynamic_cast<TGame*>(engine.GetGame().get());
+  Ref<IGameScreenSlave> top =
+      shell && shell->GetScreens() ? shell->GetScreens()->Get(Value(shell->GetTopScreenName())) : nullptr;
+  IWidgetOwner* window = top ? top->GetWindowOwner() : nullptr;
+  Ref<IWidget> hints = window ? window->FindWidget(kHintsPath) : nullptr;
+  if (!hints || !hints->IsVisible()) return false;
+  // Read, then closed with its own button (one per hint picture, or one for
+  // all).
+  std::vector<std::string> paths = {std::string(kHintsPath) + "/button_close"};
+  if (TWidgetCollection* children = hints->GetChildren())
+    for (int i = 0; i < children->WidgetCount(); ++i)
+      if (IWidget* child = children->WidgetAt(i); child && child->IsVisible())
+        paths.push_back(std::string(kHintsPath) + "/" + child->GetName() + "/button_close");
+  if (!ClickFirst(engine, window, paths)) return false;
+  WriteLog("Autoplay: closing a hint on " + shell->GetTopScreenName());
+  return true;
+}
+
 void TAutoPlayer::Pump(TEngine& engine, uint32_t now) {
   if (closing_) {
     if (static_cast<int32_t>(now - closeAt_) >= 0) {
@@ -346,6 +366,7 @@ void TAutoPlayer::Pump(TEngine& engine, uint32_t now) {
   if (failed_) return;
   if (static_cast<int32_t>(now - nextDecision_) < 0) return;
   nextDecision_ = now + kThinkMs;
+  if (CloseShownHint(engine)) return;
   Ref<ILevelBoard> board = TopBoard(engine);
   if (board) Track(board.get(), now);
   const int state = board ? board->GetGameState() : ILevelBoard::kStateNone;

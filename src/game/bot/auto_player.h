@@ -58,6 +58,8 @@ class TAutoPlayer : public IAutoPlayer {
   static constexpr const char* kPlayerName = "Bot";
   // Purchases in one shop visit at most.
   static constexpr int kMaxPurchases = 4;
+  // Where a screen shows a hint.
+  static constexpr const char* kHintsPath = "window:/hints";
 
   TAutoPlayer(int days, platform::IPlatform* platform) : days_(days), platform_(platform) {}
   void Pump(TEngine& engine, uint32_t now) override;
@@ -76,6 +78,9 @@ class TAutoPlayer : public IAutoPlayer {
   // A day ends when its board leaves play (states 2 and 3).
   void Track(ILevelBoard* board, uint32_t now);
   bool Rested(IStation* station, uint32_t now) const;
+  // A hint shown on the top screen ("window:/hints") is closed, as a
+  // person closes it after reading; true when one was.
+  bool CloseShownHint(TEngine& engine);
   // Finds the way on from the top screen when no board is being played.
   void Navigate(TEngine& engine, uint32_t now);
   // A left click in the middle of the widget (false: not there or hidden).
