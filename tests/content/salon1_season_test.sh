@@ -3,9 +3,10 @@
 # player goes from the main menu through the map, plays the twelve days on
 # the level screen, reads each day's statistics and buys in the shop between
 # the days (what the shop recommends while the money suffices, then the shoe
-# assistant). Every day is won at its first attempt, the player file ends
-# with level 13, the bought upgrades and the assistant in "user_storage" and
-# the money the statistics and purchases add up to; no log line says that something was not found or did not fit, and
+# assistant, then the medals). Every day is won at its first attempt, the
+# player file ends with level 13, the bought upgrades and the assistant in
+# "user_storage", the skills of the medals bought and the money the
+# statistics and purchases add up to; no log line says that something was not found or did not fit, and
 # the checker finds nothing in the game's data. The same seed played again
 # from an empty preferences folder leaves the same player file.
 #   salon1_season_test.sh KALIO KALIO_DATA GAME_DIR
@@ -69,6 +70,15 @@ levels="$(printf '%s\n' "$storage" | grep -o 'name="upgrade_level" value="[23]"'
 grep -q 'Autoplay: buying workersshoes[0-9]* for' "$log" || { echo "the assistant was never hired"; exit 1; }
 printf '%s\n' "$storage" | tr -d '\n' | grep -q '<group name="workers">.*<item_type name="shoes">' ||
   { echo "the hired assistant is not among the player's items:"; printf '%s\n' "$storage"; exit 1; }
+
+# With everything else bought, the shop girl's medals: each skill at the
+# level of the last medal bought for it.
+grep -q 'Autoplay: buying \(charity\|speed\)[0-9] for' "$log" || { echo "no medal was bought"; exit 1; }
+for skill in charity speed; do
+  last="$(grep -o "Autoplay: buying ${skill}[0-9] for" "$log" | tail -1 | sed 's/.*\([0-9]\) for/\1/')"
+  [ "$(param "Skills_level_$skill")" = "$last" ] ||
+    { echo "Skills_level_$skill is '$(param "Skills_level_$skill")', the last $skill medal bought '$last'"; exit 1; }
+done
 
 # The same seed again: the same player file.
 play "$work/prefs2"

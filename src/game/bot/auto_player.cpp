@@ -194,17 +194,42 @@ void TAutoPlayer::Describe(TGameScreen* screen, const std::string& name) {
   WriteLog("Autoplay: on " + name + (seen.empty() ? "" : ": " + seen));
 }
 
+bool TAutoPlayer::CheapestMedal(IWidgetOwner* window, int money, std::string& path, int& cost) {
+  const std::string groupPath = std::string(kMedalBoardPath) + "/medal_group";
+  Ref<IWidget> group = window->FindWidget(groupPath);
+  TWidgetCollection* containers = group ? group->GetChildren() : nullptr;
+  bool found = false;
+  for (int c = 0; containers && c < containers->WidgetCount(); ++c) {
+    IWidget* container = containers->WidgetAt(c);
+    TWidgetCollection* medals = container ? container->GetChildren() : nullptr;
+    for (int m = 0; medals && m < medals->WidgetCount(); ++m) {
+      IWidget* medal = medals->WidgetAt(m);
+      if (!medal ||
+          medal->GetPropertyValueDef("state", Value(0)).AsInt(0) != IKalioControlUpgradeSkills::kAvailable)
+        continue;
+      const int price = static_cast<int>(medal->GetPropertyValueDef("cost", Value(0)).AsInt(0));
+      if (price > money || (found && price >= cost)) continue;
+      found = true;
+      cost = price;
+      path = groupPath + "/" + container->GetName() + "/" + medal->GetName();
+    }
+  }
+  return found;
+}
+
 // What a careful player buys: the item the shop recommends, as long as the
 // money suffices; once nothing is recommended (every upgrade bought), the
-// cheapest item still on sale (a hand to hire). Each purchase goes through
-// the purchase dialog ("buttons1/button_buy"); at most kMaxPurchases a visit,
-// then out through "button_done".
+// cheapest item still on sale (a hand to hire); with nothing else left, the
+// cheapest medal on the medal board (opened from the player's own figure).
+// Each purchase goes through the purchase dialog ("buttons1/button_buy"); at
+// most kMaxPurchases a visit, then out through "button_done".
 void TAutoPlayer::Shop(TEngine& engine, IWidgetOwner* window) {
   Ref<IWidget> dialog = window->FindWidget("window:/Kalio_upgrade_control");
   if (dialog && dialog->IsVisible()) {
     if (ClickWidget(engine, window, "window:/Kalio_upgrade_control/buttons1/button_buy")) {
       ++purchases_;
       ++visitPurchases_;
+      medalClicked_.clear();
       WriteLog("Autoplay: buying " + shopping_ + " for " + std::to_string(shoppingCost_));
       return;
     }
@@ -216,8 +241,20 @@ void TAutoPlayer::Shop(TEngine& engine, IWidgetOwner* window) {
   }
   Ref<IWidget> widget = window->FindWidget("window:/gameboard");
   auto* board = dynamic_cast<TGameBoardControlShop*>(widget.get());
-  // The medal board, opened by a stray click: closed again.
+  // The medal board: the cheapest medal on offer the money pays for, once;
+  // else closed, and the visit is over.
   if (board && board->GetMode() == IGameBoardControlShop::kModeMedals) {
+    std::string path;
+    int cost = 0;
+    if (!shopDone_ && visitPurchases_ < kMaxPurchases &&
+        CheapestMedal(window, board->GetMoney(), path, cost) && path != medalClicked_) {
+      medalClicked_ = path;
+      shopping_ = path.substr(path.rfind('/') + 1);
+      shoppingCost_ = cost;
+      ClickWidget(engine, window, path);
+      return;
+    }
+    shopDone_ = true;
     if (!ClickWidget(engine, window, "window:/Kalio_upgrade_skills_control/button_close"))
       Fail(engine, "no button_close on the medal board");
     return;
@@ -228,14 +265,19 @@ void TAutoPlayer::Shop(TEngine& engine, IWidgetOwner* window) {
     item = board->GetRecommendedItem();
     if (!item) {
       Ref<TShopItemWidget> cheapest;
+      Ref<TShopItemWidget> figure;
       for (const Ref<TShopItemWidget>& onSale : board->Items()) {
-        // The player's own figure opens the medal board, not a purchase.
-        const bool medals = KeysEqual(onSale->GroupName(), TGameBoardControlShop::kWorkersGroup) &&
-                            KeysEqual(onSale->ItemTypeName(), TGameBoardControlShop::kMainWorker);
-        if (!medals && onSale->Cost() > 0 && (!cheapest || onSale->Cost() < cheapest->Cost()))
-          cheapest = onSale;
+        // The player's own figure opens the medal board, its price the
+        // cheapest medal's.
+        if (KeysEqual(onSale->GroupName(), TGameBoardControlShop::kWorkersGroup) &&
+            KeysEqual(onSale->ItemTypeName(), TGameBoardControlShop::kMainWorker)) {
+          figure = onSale;
+          continue;
+        }
+        if (onSale->Cost() > 0 && (!cheapest || onSale->Cost() < cheapest->Cost())) cheapest = onSale;
       }
-      item = cheapest;
+      // With nothing else left to buy, the medals.
+      item = cheapest ? cheapest : figure && figure->Cost() > 0 ? figure : nullptr;
     }
   }
   const int cost = item ? static_cast<int>(item->GetPropertyValueDef("cost", Value(0)).AsInt(0)) : 0;
@@ -272,6 +314,7 @@ void TAutoPlayer::Navigate(TEngine& engine, uint32_t now) {
       shopDone_ = false;
       visitPurchases_ = 0;
       shopping_.clear();
+      medalClicked_.clear();
     }
     described_ = name;
     Describe(screen, name);

@@ -4,10 +4,11 @@
 // the map, starts the level to play ("button_start"), plays the day, goes
 // on from the statistics screen and closes whatever dialog comes up in
 // between; in the shop it buys the recommended items while the money
-// suffices (once nothing is recommended, the cheapest item on sale); after
-// N days it goes back to the main menu ("button_menu" on the map, or the
-// level's pause menu) and closes the game. When something it needs is not
-// there it says what, and the run ends with status 1.
+// suffices (once nothing is recommended, the cheapest item on sale, then
+// the medals); after N days it goes back to the main menu ("button_menu"
+// on the map, or the level's pause menu) and closes the game. When
+// something it needs is not there it says what, and the run ends with
+// status 1.
 //
 // It plays the level boards as a careful person would: a finished client
 // goes to a free station that offers its next service, a station whose
@@ -58,6 +59,8 @@ class TAutoPlayer : public IAutoPlayer {
   static constexpr const char* kPlayerName = "Bot";
   // Purchases in one shop visit at most.
   static constexpr int kMaxPurchases = 4;
+  // The shop's medal board.
+  static constexpr const char* kMedalBoardPath = "window:/Kalio_upgrade_skills_control";
   // Where a screen shows a hint.
   static constexpr const char* kHintsPath = "window:/hints";
 
@@ -88,6 +91,9 @@ class TAutoPlayer : public IAutoPlayer {
   bool ClickFirst(TEngine& engine, IWidgetOwner* window, const std::vector<std::string>& paths);
   void Fail(TEngine& engine, const std::string& reason);
   void Shop(TEngine& engine, IWidgetOwner* window);
+  // The cheapest medal on offer ("state" available) the money pays for on
+  // the shop's medal board: its path and price; false when there is none.
+  static bool CheapestMedal(IWidgetOwner* window, int money, std::string& path, int& cost);
   void Post(const std::vector<platform::Message>& messages);
   // One log line for every screen the player comes to, with what it shows
   // of the day ("Autoplay: on GS_Map: level 2 to play").
@@ -112,6 +118,9 @@ class TAutoPlayer : public IAutoPlayer {
   // much, how many purchases it made.
   bool shopDone_ = false;
   int visitPurchases_ = 0;
+  // The medal last clicked on the medal board (not clicked again unless
+  // something was bought since).
+  std::string medalClicked_;
   std::string shopping_;
   int shoppingCost_ = 0;
   int purchases_ = 0;
