@@ -9,11 +9,14 @@
 # statistics and purchases add up to; no log line says that something was not found or did not fit, and
 # the checker finds nothing in the game's data. The same seed played again
 # from an empty preferences folder leaves the same player file.
-#   salon1_season_test.sh KALIO KALIO_DATA GAME_DIR
+# Sanitizer builds (SANITIZE on) play the season once: the second run, for
+# the same player file, is the optimised build's.
+#   salon1_season_test.sh KALIO KALIO_DATA GAME_DIR [SANITIZE]
 set -euo pipefail
 kalio="$1"
 tool="$2"
 game="$3"
+sanitize="${4:-OFF}"
 [ -f "$game/data/ini/Kalio.ini" ] || { echo "the game is not built: $game"; exit 77; }
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -81,6 +84,11 @@ for skill in charity speed; do
 done
 
 # The same seed again: the same player file.
+case "$sanitize" in ON | on | 1 | TRUE | true)
+  echo "12 days won; earned $earned, spent $spent (sanitizer build: played once)"
+  exit 0
+  ;;
+esac
 play "$work/prefs2"
 cmp -s "$work/prefs1/users.dat" "$work/prefs2/users.dat" || {
   echo "the second run left another player file:"
