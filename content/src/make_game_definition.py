@@ -378,8 +378,8 @@ SHOP_HINTS = [
 
 def hints_xml():
     out = ["<hints>"]
-    for i, (name, params) in enumerate(HINTS + SHOP_HINTS):
-        state = i if i < len(HINTS) else i - len(HINTS)
+    # A hint's "state" is its place among the hints of its screen.
+    for state, (name, params) in [pair for hints in (HINTS, SHOP_HINTS) for pair in enumerate(hints)]:
         out.append(f'<hint name="{name}"><properties>' + "".join(
             f'<param name="{k}" value="{v}"/>' for k, v in [("state", state)] + list(params.items()))
                    + "</properties></hint>")
@@ -436,20 +436,15 @@ def map_day(n, x, y):
 
     caption = f"%map_level{n}%"
     badge_w = DAY_W - 20
+    # States 1 to 3: the caption in its colour beside the state's badge.
+    badges = [("img_badge_check", 8, BERRY), ("img_badge_star", 7, BERRY), ("img_badge_lock", 8, MUTED)]
     look = W("states_widget", "look", [
         W("group_widget", "s0", [text("caption", "font_button", 0, 0, DAY_W, 48, caption)], visible="no"),
-        W("group_widget", "s1", [
-            text("caption", "font_body", 0, 0, badge_w, 48, caption, color=BERRY),
-            image("badge", "img_badge_check", DAY_W - 46, 8, 32, 32),
-        ], visible="no"),
-        W("group_widget", "s2", [
-            text("caption", "font_body", 0, 0, badge_w, 48, caption, color=BERRY),
-            image("badge", "img_badge_star", DAY_W - 46, 7, 32, 32),
-        ], visible="no"),
-        W("group_widget", "s3", [
-            text("caption", "font_body", 0, 0, badge_w, 48, caption, color=MUTED),
-            image("badge", "img_badge_lock", DAY_W - 46, 8, 32, 32),
-        ], visible="no"),
+    ] + [
+        W("group_widget", f"s{i}", [
+            text("caption", "font_body", 0, 0, badge_w, 48, caption, color=color),
+            image("badge", badge, DAY_W - 46, top, 32, 32),
+        ], visible="no") for i, (badge, top, color) in enumerate(badges, start=1)
     ], visible="yes", state=3, z=1)
     kids = [
         faces("image_normal", "img_day_played_normal", "img_day_locked", "img_button_small_normal"),
@@ -539,7 +534,8 @@ def level_screen():
             text("message", "font_small", 186, 10, 202, 110, f"%s1_tut_{key}%", align="left", color=PLUM,
                  multiline="yes"),
         ], visible="no") for i, key in enumerate(salon1.TUTORIAL_STEPS)
-    ], anchor_left=430, anchor_top=628, visible="no", z=18, extraparams=f"\\state=-1\\states_count={len(salon1.TUTORIAL_STEPS) - 1}")
+    ], anchor_left=430, anchor_top=628, visible="no", z=18,
+        extraparams=f"\\state=-1\\states_count={len(salon1.TUTORIAL_STEPS) - 1}")
     kids = [
         image("background", "img_main_background", 0, 0, 1024, 768),
         W("GameBoardControlGame", "gameboard", raw=salon1.board_templates(), width=1024, height=768,

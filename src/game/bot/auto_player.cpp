@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "framework/keyed_collection.h"
+#include "game/board/game_board_game.h"
 #include "game/kalio_game_screen_main.h"
 #include "game/screens/kalio_game_screen_game.h"
 #include "game/screens/kalio_game_screen_map.h"
@@ -58,12 +59,16 @@ TPoint Middle(IStation* station) {
 
 }  // namespace
 
-Ref<ILevelBoard> TAutoPlayer::TopBoard(TEngine& engine) {
+IWidgetOwner* TAutoPlayer::TopWindow(TEngine& engine) {
   Ref<IGame> game = engine.GetGame();
   auto* shell = dynamic_cast<TGame*>(game.get());
   if (!shell || !shell->GetScreens()) return nullptr;
   Ref<IGameScreenSlave> top = shell->GetScreens()->Get(Value(shell->GetTopScreenName()));
-  IWidgetOwner* window = top ? top->GetWindowOwner() : nullptr;
+  return top ? top->GetWindowOwner() : nullptr;
+}
+
+Ref<ILevelBoard> TAutoPlayer::TopBoard(TEngine& engine) {
+  IWidgetOwner* window = TopWindow(engine);
   Ref<IWidget> widget = window ? window->FindWidget("window:/gameboard") : nullptr;
   return Ref<ILevelBoard>(dynamic_cast<ILevelBoard*>(widget.get()));
 }
@@ -111,8 +116,8 @@ std::vector<TPoint> TAutoPlayer::Decide(ILevelBoard* board, uint32_t now) {
   // A client still carried (its drop went elsewhere, or a step of the
   // tutorial took it back): put down on the floor, it goes back to its
   // station and is taken again at the next decision.
-  if (board->GetInteractionMode() == kCarryingMode) return FreeFloor(stations);
-  if (board->GetInteractionMode() != 0) return {};
+  if (board->GetInteractionMode() == TGameBoardControlGame::kModeCarrying) return FreeFloor(stations);
+  if (board->GetInteractionMode() != TGameBoardControlGame::kModeNormal) return {};
   // A finished client to a free station that offers its next service.
   for (const Ref<IStation>& from : stations) {
     Ref<IClient> client = from->GetState() == IStation::kClientDone ? from->GetFirstClient() : nullptr;
@@ -255,7 +260,7 @@ void TAutoPlayer::Shop(TEngine& engine, IWidgetOwner* window) {
       return;
     }
     shopDone_ = true;
-    if (!ClickWidget(engine, window, "window:/Kalio_upgrade_skills_control/button_close"))
+    if (!ClickWidget(engine, window, std::string(kMedalBoardPath) + "/button_close"))
       Fail(engine, "no button_close on the medal board");
     return;
   }
@@ -380,21 +385,13 @@ void TAutoPlayer::Navigate(TEngine& engine, uint32_t now) {
 }
 
 bool TAutoPlayer::CloseShownHint(TEngine& engine) {
-  auto* shell = dynamic_cast<TGame*>(engine.GetGame().get());
-  Ref<IGameScreenSlave> top =
-      shell && shell->GetScreens() ? shell->GetScreens()->Get(Value(shell->GetTopScreenName())) : nullptr;
-  IWidgetOwner* window = top ? top->GetWindowOwner() : nullptr;
+  IWidgetOwner* window = TopWindow(engine);
   Ref<IWidget> hints = window ? window->FindWidget(kHintsPath) : nullptr;
-  if (!hints || !hints->IsVisible()) return false;
-  // Read, then closed with its own button (one per hint picture, or one for
-  // all).
-  std::vector<std::string> paths = {std::string(kHintsPath) + "/button_close"};
-  if (TWidgetCollection* children = hints->GetChildren())
-    for (int i = 0; i < children->WidgetCount(); ++i)
-      if (IWidget* child = children->WidgetAt(i); child && child->IsVisible())
-        paths.push_back(std::string(kHintsPath) + "/" + child->GetName() + "/button_close");
-  if (!ClickFirst(engine, window, paths)) return false;
-  WriteLog("Autoplay: closing a hint on " + shell->GetTopScreenName());
+  // Read, then closed with its button.
+  if (!hints || !hints->IsVisible() ||
+      !ClickWidget(engine, window, std::string(kHintsPath) + "/button_close"))
+    return false;
+  WriteLog("Autoplay: closing a hint on " + dynamic_cast<TGame*>(engine.GetGame().get())->GetTopScreenName());
   return true;
 }
 

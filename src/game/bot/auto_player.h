@@ -37,8 +37,6 @@ class TAutoPlayer : public IAutoPlayer {
   // to the worker before it is clicked again.
   static constexpr uint32_t kThinkMs = 300;
   static constexpr uint32_t kPatienceMs = 4000;
-  // The board's interaction mode while a client is carried.
-  static constexpr int kCarryingMode = 1;
   // The results of the last day are left to reach the screen this long
   // before the game is closed.
   static constexpr uint32_t kCloseDelayMs = 3000;
@@ -76,6 +74,8 @@ class TAutoPlayer : public IAutoPlayer {
   const std::string& FailReason() const { return reason_; }
 
  private:
+  // The window of the top screen, or nothing.
+  static IWidgetOwner* TopWindow(TEngine& engine);
   // The board of the top screen ("window:/gameboard"), or nothing.
   static Ref<ILevelBoard> TopBoard(TEngine& engine);
   // A day ends when its board leaves play (states 2 and 3).

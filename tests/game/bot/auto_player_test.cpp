@@ -62,7 +62,7 @@ TEST_F(AutoPlayerTest, FinishesACarryWhoseDropWentElsewhere) {
   Ref<IStation> seat = client->GetStation();
   // Taken up, and the click that should have put it down never came.
   Click(Middle(seat));
-  ASSERT_EQ(board->GetInteractionMode(), TAutoPlayer::kCarryingMode);
+  ASSERT_EQ(board->GetInteractionMode(), TGameBoardControlGame::kModeCarrying);
   std::vector<TPoint> clicks = player_.Decide(board, 1000);
   ASSERT_EQ(clicks.size(), 1u);
   for (const char* name : {"wait1", "wait2", "dresser1", "cash1"})

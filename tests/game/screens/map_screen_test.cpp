@@ -22,6 +22,12 @@ class MapScreenTest : public ScreensTest {
     ASSERT_TRUE(Show("GS_Map"));
     Frames(2);
   }
+  // The map shown anew, as it reads the profile when it opens.
+  bool ReopenMap() {
+    game_->HideScreen(Map(), nullptr);
+    Frames(2);
+    return Show("GS_Map");
+  }
   // The level screen closes with a day's results.
   void LevelCloses(int level, bool completed, bool replay, int total, const std::string& widget = "") {
     Ref<TParamCollection> results = NewParamCollection();
@@ -57,9 +63,7 @@ TEST_F(MapScreenTest, LevelStatesFollowTheCurrentLevelAndTheExpertMoney) {
   EXPECT_EQ(LevelWidgetState(3), TKalioGameScreenMap::kLevelToPlay);
   SetProfile("level_money2", Value(500));
   SetProfile("Level", Value(2));
-  game_->HideScreen(Map(), nullptr);
-  Frames(2);
-  ASSERT_TRUE(Show("GS_Map"));
+  ASSERT_TRUE(ReopenMap());
   EXPECT_EQ(LevelWidgetState(1), TKalioGameScreenMap::kLevelDone);
   EXPECT_EQ(LevelWidgetState(2), TKalioGameScreenMap::kLevelToPlay);
   EXPECT_EQ(LevelWidgetState(3), TKalioGameScreenMap::kLevelLocked);
@@ -67,9 +71,7 @@ TEST_F(MapScreenTest, LevelStatesFollowTheCurrentLevelAndTheExpertMoney) {
   EXPECT_EQ(Widget("GS_Map", "map/personage")->GetAnchorLeft(), 300);
   // Level 2's best reaching its expert money (500) once it is done.
   SetProfile("Level", Value(3));
-  game_->HideScreen(Map(), nullptr);
-  Frames(2);
-  ASSERT_TRUE(Show("GS_Map"));
+  ASSERT_TRUE(ReopenMap());
   EXPECT_EQ(LevelWidgetState(1), TKalioGameScreenMap::kLevelDone);
   EXPECT_EQ(LevelWidgetState(2), TKalioGameScreenMap::kLevelExpert);
   EXPECT_EQ(LevelWidgetState(3), TKalioGameScreenMap::kLevelToPlay);
@@ -98,9 +100,7 @@ TEST_F(MapScreenTest, EachDayShowsItsStateAndTheMarkersStandOnTheDayToPlay) {
     SCOPED_TRACE("level " + std::to_string(c.level));
     SetProfile("Level", Value(c.level));
     SetProfile("level_money1", Value(c.best1));
-    game_->HideScreen(Map(), nullptr);
-    Frames(2);
-    ASSERT_TRUE(Show("GS_Map"));
+    ASSERT_TRUE(ReopenMap());
     for (int day = 1; day <= 3; ++day) {
       SCOPED_TRACE("day " + std::to_string(day));
       EXPECT_EQ(LevelWidgetState(day), c.states[day - 1]);
